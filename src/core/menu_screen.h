@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace core {
+
+extern const char MENU[];
+
+struct ColourRectangle {
+  std::uint8_t top, left, bottom, right, attribute;
+};
+
+// Filled in this order at every repaint, each over the ones before.
+inline constexpr std::array<ColourRectangle, 7> menu_colours{{
+    {0, 0, 4, 79, 0x09},    // banner box
+    {4, 0, 5, 70, 0x02},    // status labels
+    {5, 13, 5, 17, 0x0D},   // window length digits
+    {5, 32, 5, 37, 0x0D},   // rate digits
+    {5, 45, 5, 49, 0x0D},   // start digits
+    {6, 0, 22, 79, 0x02},   // command list and highlight rows
+    {23, 0, 24, 79, 0x0C},  // message rows
+}};
+
+// Where PRINT_SIZE puts its three fields.
+inline constexpr std::uint16_t window_length_field = 0x050C;
+inline constexpr std::uint16_t rate_field = 0x051F;
+inline constexpr std::uint16_t start_field = 0x052C;
+
+}  // namespace core

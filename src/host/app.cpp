@@ -1,0 +1,104 @@
+#include "host/app.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/main_menu.h"
+#include "host/audio_file_input.h"
+#include "host/break_signals.h"
+#include "host/da_log.h"
+#include "host/key_script.h"
+#include "host/screen_dump.h"
+#include "host/wav_output.h"
+#include "pc/machine_stop.h"
+
+namespace host {
+
+namespace {
+std::string read_text_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read key script " + path);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+bool is_device_word(const std::string& value) {
+  return value == "sound" || value == "silence" || value == "none";
+}
+
+// The card's inputs as the options name them.
+std::unique_ptr<pc::AnalogInput> open_input(const Options& o) {
+  if (is_device_word(o.input) && o.input2.empty()) return nullptr;
+  AudioTrack one, two;
+  if (!is_device_word(o.input)) {
+    AudioFile file = read_audio_file(o.input);
+    one = std::move(file.first);
+    two = std::move(file.second);
+  } else {
+    one.rate_hz = 1;  // silence on channel 1
+  }
+  if (!o.input2.empty()) two = read_audio_file(o.input2).first;
+  return std::make_unique<AudioFileInput>(std::move(one), std::move(two), o.cpu_hz);
+}
+
+struct Outputs {
+  std::unique_ptr<WavOutput> wav;
+  std::unique_ptr<DaLog> log;
+  SplitOutput split;
+};
+
+void report_output_errors(const Outputs& outputs, int& status) {
+  for (const std::string* error : {outputs.wav ? &outputs.wav->error() : nullptr,
+                                   outputs.log ? &outputs.log->error() : nullptr}) {
+    if (error != nullptr && !error->empty()) {
+      std::fprintf(stderr, "quillmere: %s\n", error->c_str());
+      if (status == 0) status = 1;
+    }
+  }
+}
+}  // namespace
+
+int run_program(const Options& o) {
+  if (o.keys.empty())
+    throw std::invalid_argument("no terminal front end in this build: run with --keys=FILE");
+
+  std::unique_ptr<pc::AnalogInput> input = open_input(o);
+  Outputs outputs;
+  if (!is_device_word(o.output)) {
+    outputs.wav = std::make_unique<WavOutput>(o.output, o.output_rate_hz, o.cpu_hz);
+    outputs.split.add(*outputs.wav);
+  }
+  if (!o.da_log.empty()) {
+    outputs.log = std::make_unique<DaLog>(o.da_log, o.cpu_hz);
+    outputs.split.add(*outputs.log);
+  }
+  ScriptedKeySource keys(parse_key_script(read_text_file(o.keys)), o.cpu_hz);
+
+  install_break_signals();
+  pc::Hosts hosts;
+  hosts.keys = &keys;
+  hosts.input = input.get();
+  hosts.output = &outputs.split;
+  auto machine = std::make_unique<pc::Pc>(
+      pc::PcConfig{o.cpu_hz, o.speed.value_or(pc::Speed::max), &break_status()}, hosts);
+  if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
+  auto program = std::make_unique<core::Program>(*machine);
+
+  int status = 0;
+  try {
+    core::START(*program);
+  } catch (const pc::MachineStop& stop) {
+    status = stop.exit_status;
+    bool dump = stop.why == pc::MachineStop::Why::keys_exhausted ||
+                stop.why == pc::MachineStop::Why::time_limit;
+    if (dump && !o.screen_dump.empty()) write_screen_dump(machine->video.snapshot(), o.screen_dump);
+  }
+  outputs.split.finish(machine->clock.now());
+  report_output_errors(outputs, status);
+  return status;
+}
+
+}  // namespace host

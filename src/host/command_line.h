@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+
+namespace host {
+
+// How the emulated PC meets this computer; the program's own settings are
+// never read from anywhere.
+struct Options {
+  std::string input = "sound";   // sound, silence or an audio file
+  std::string input2;            // channel 2 from another file
+  std::string output = "sound";  // sound, none or a WAV file
+  bool input_given = false, output_given = false;
+  int output_rate_hz = 48000;
+  std::string da_log;
+  std::optional<pc::Speed> speed;  // default: realtime with a terminal, max with --keys
+  double cpu_hz = 4'772'727.0;
+  std::string keys;
+  std::string screen_dump;
+  std::optional<double> max_seconds;
+  std::map<char, std::string> drives;  // DOS drive letter -> directory
+  bool help = false, version = false;
+};
+
+// Throws std::invalid_argument with a message for the user.
+Options parse_command_line(const std::vector<std::string>& arguments);
+
+extern const char usage_text[];
+
+}  // namespace host

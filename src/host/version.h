@@ -1,0 +1,7 @@
+#pragma once
+
+namespace host {
+
+const char* version();
+
+}  // namespace host

@@ -1,0 +1,26 @@
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/app.h"
+#include "host/version.h"
+
+int main(int argc, char** argv) {
+  try {
+    host::Options options =
+        host::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+      std::fputs(host::usage_text, stdout);
+      return 0;
+    }
+    if (options.version) {
+      std::printf("quillmere %s\n", host::version());
+      return 0;
+    }
+    return host::run_program(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillmere: %s\n", e.what());
+    return 2;
+  }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pc/cycles.h"
+
+namespace pc {
+
+enum class InputChannel { one, two };
+
+// The analogue signal at the card's inputs, as a host provides it.
+// Called on the program's thread only.
+class AnalogInput {
+ public:
+  virtual ~AnalogInput() = default;
+  // The 8-bit value the converter sees on `channel` at cycle `at`.
+  // Successive calls come with non-decreasing `at`.
+  virtual std::uint8_t sample(InputChannel channel, Cycles at) = 0;
+};
+
+// Where the D/A converter's output goes. Called on the program's thread only.
+class AnalogOutput {
+ public:
+  virtual ~AnalogOutput() = default;
+  // The converter takes `value` at cycle `at` and holds it until the next write.
+  virtual void write(std::uint8_t value, Cycles at) = 0;
+  // The run ends at cycle `at`: render the held value up to there.
+  virtual void finish(Cycles at) { (void)at; }
+};
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pc/card_signals.h"
+#include "pc/clock.h"
+#include "pc/io_bus.h"
+
+namespace pc {
+
+// The analogue interface card: an A/D converter with two selectable
+// channels, a D/A converter, and the faster AD573 path (fed by channel 1).
+class ConverterCard : public PortDevice {
+ public:
+  static constexpr std::uint16_t channel_select_port = 0x304;
+  static constexpr std::uint16_t ad_data_port = 0x30C;
+  static constexpr std::uint16_t da_data_port = 0x310;
+  static constexpr std::uint16_t ad573_control_port = 0x317;
+  static constexpr std::uint16_t ad573_data_port = 0x31C;
+
+  ConverterCard(const Clock& clock, AnalogInput& input, AnalogOutput& output);
+  void attach_to(IoBus& bus);
+
+  std::uint8_t read(std::uint16_t port) override;
+  void write(std::uint16_t port, std::uint8_t value) override;
+
+  InputChannel selected_channel() const { return channel_; }
+
+ private:
+  const Clock& clock_;
+  AnalogInput& input_;
+  AnalogOutput& output_;
+  InputChannel channel_ = InputChannel::one;
+  std::uint8_t ad573_control_ = 0;
+  Cycles ad573_ready_at_ = 0;
+  std::uint8_t ad573_result_ = 0;
+  std::uint8_t ad573_converting_ = 0;
+  bool ad573_busy_ = false;
+};
+
+}  // namespace pc

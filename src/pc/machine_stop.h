@@ -1,0 +1,18 @@
+#pragma once
+
+namespace pc {
+
+// Thrown out of the emulated PC when the program's run ends, from however
+// deep it is: files and hosts are closed by unwinding.
+struct MachineStop {
+  enum class Why {
+    program_ended,   // the program ended through DOS
+    break_requested, // Ctrl-C or a signal
+    time_limit,      // --max-seconds of emulated time have passed
+    keys_exhausted,  // the key script has run out and the program waits for a key
+  };
+  Why why;
+  int exit_status;
+};
+
+}  // namespace pc

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "pc/bios.h"
+#include "pc/bios_data_area.h"
+#include "pc/clock.h"
+#include "pc/converter_card.h"
+#include "pc/dos.h"
+#include "pc/interrupt_controller.h"
+#include "pc/io_bus.h"
+#include "pc/keyboard.h"
+#include "pc/silent_signals.h"
+#include "pc/speaker.h"
+#include "pc/timing.h"
+#include "pc/video.h"
+
+namespace pc {
+
+// The hosts that back the PC's parts; a part with none is silent or absent.
+struct Hosts {
+  KeySource* keys = nullptr;
+  AnalogInput* input = nullptr;
+  AnalogOutput* output = nullptr;
+  ScreenSink* screen = nullptr;
+  SpeakerSink* speaker = nullptr;
+};
+
+struct PcConfig {
+  double clock_hz = timing::default_clock_hz;
+  Speed speed = Speed::max;
+  const std::atomic<int>* break_status = nullptr;
+};
+
+// The emulated PC the program runs on: CPU flags and cycles, memory the
+// program touches directly, I/O ports with their devices, BIOS and DOS.
+class Pc {
+ public:
+  Pc(const PcConfig& config, const Hosts& hosts);
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  // The processor.
+  void cli();
+  void sti();
+  bool interrupts_enabled() const { return interrupt_flag_; }
+  void idle(Cycles steps) { clock.advance(steps * timing::idle_step); }
+  std::uint8_t in(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
+  // Memory the program reads and writes directly: the BIOS data area and
+  // the video memory at segment 0xB800. Anything else reads 0xFF.
+  std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset);
+  void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+
+  // The keyboard interrupt, taken wherever the real one could have been.
+  void service_keyboard() { keyboard.service(interrupt_flag_ && pic.line_open(InterruptController::keyboard_line)); }
+
+  Clock clock;
+  BiosDataArea bda;
+  IoBus bus;
+  InterruptController pic;
+  Speaker speaker;
+  Keyboard keyboard;
+  Video video;
+
+ private:
+  SilentInput silent_input_;
+  NoOutput no_output_;
+  bool interrupt_flag_ = true;
+
+ public:
+  ConverterCard card;
+  Bios bios;
+  Dos dos;
+};
+
+}  // namespace pc

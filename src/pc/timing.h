@@ -1,0 +1,23 @@
+#pragma once
+
+// What every emulated step costs, in CPU cycles of an 8088-class processor.
+// The sample rates of all sample loops follow from this one table; the
+// README's rate table is computed from it.
+
+#include "pc/cycles.h"
+
+namespace pc::timing {
+
+inline constexpr double default_clock_hz = 4'772'727.0;
+
+inline constexpr Cycles idle_step = 3;         // one NOP
+inline constexpr Cycles delay_iteration = 17;  // decrement the counter and branch back
+inline constexpr Cycles delay_call = 40;       // call, load RATE, return
+inline constexpr Cycles port_access = 12;      // IN or OUT through DX
+inline constexpr Cycles memory_access = 10;    // one byte read from the BIOS data area
+inline constexpr Cycles flag_change = 2;       // CLI or STI
+inline constexpr Cycles sample_loop = 29;      // fetch or store, step the address, count down
+inline constexpr Cycles service_call = 200;    // entry and return of a BIOS or DOS service
+inline constexpr Cycles video_cell = 30;       // one character or attribute cell written by the BIOS
+
+}  // namespace pc::timing

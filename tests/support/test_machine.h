@@ -1,0 +1,73 @@
+#pragma once
+
+// A whole program on an emulated PC at max speed, with keys from a key
+// script and the converter card's signals under the test's control.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "host/key_script.h"
+#include "pc/machine_stop.h"
+#include "pc/pc.h"
+
+namespace testing_support {
+
+// Every D/A write with its cycle.
+struct DaWrite {
+  std::uint8_t value;
+  pc::Cycles at;
+  bool operator==(const DaWrite&) const = default;
+};
+
+class RecordingOutput : public pc::AnalogOutput {
+ public:
+  void write(std::uint8_t value, pc::Cycles at) override { writes.push_back({value, at}); }
+  std::vector<DaWrite> writes;
+};
+
+// Each A/D read, answered by a function of the channel and the cycle.
+class ScriptedInput : public pc::AnalogInput {
+ public:
+  std::function<std::uint8_t(pc::InputChannel, pc::Cycles)> signal =
+      [](pc::InputChannel, pc::Cycles) { return std::uint8_t{128}; };
+  std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override {
+    reads.push_back(at);
+    return signal(channel, at);
+  }
+  std::vector<pc::Cycles> reads;
+};
+
+// Counts the speaker's tones.
+class CountingSpeaker : public pc::SpeakerSink {
+ public:
+  void tone(double frequency_hz, pc::Cycles) override { tones.push_back(frequency_hz); }
+  void silence(pc::Cycles) override {}
+  std::vector<double> tones;
+};
+
+class TestMachine {
+ public:
+  explicit TestMachine(const std::string& key_script = "");
+
+  // Runs START until the program stops; returns why.
+  pc::MachineStop run();
+  // Runs `routine` on the program until it returns or the program stops.
+  std::optional<pc::MachineStop> call(const std::function<void(core::Program&)>& routine);
+
+  pc::VideoSnapshot screen() const { return pc->video.snapshot(); }
+  // The characters of a text row, as CP437 bytes.
+  std::string row_text(int row) const;
+  std::uint8_t attribute(int row, int column) const { return screen().attribute(row, column); }
+
+  ScriptedInput input;
+  RecordingOutput output;
+  CountingSpeaker speaker;
+  std::unique_ptr<host::ScriptedKeySource> keys;
+  std::unique_ptr<pc::Pc> pc;
+  std::unique_ptr<core::Program> program;
+};
+
+}  // namespace testing_support
