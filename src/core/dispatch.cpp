@@ -1,5 +1,9 @@
 #include "core/dispatch.h"
 
+#include "sampling/playback.h"
+#include "sampling/recording.h"
+#include "sampling/shifts.h"
+
 namespace core {
 
 namespace {
@@ -15,7 +19,17 @@ Then dispatch(Program& p, std::uint8_t key) {
       CHNG_CHAN(p);
       return Then::full_repaint;
     case 'p':
+      sampling::DUMP(p);
+      return Then::full_repaint;
     case 'r':
+      sampling::READ(p);
+      return Then::full_repaint;
+    case 'h':
+      sampling::HIGH_SPEED(p);
+      return Then::full_repaint;
+    case 'i':
+      sampling::FAST_DUMP(p);
+      return Then::full_repaint;
     case 'g':
     case 'k':
     case 'j':
@@ -25,8 +39,6 @@ Then dispatch(Program& p, std::uint8_t key) {
     case 'm':
     case 't':
     case 'a':
-    case 'h':
-    case 'i':
     case 'z':
       return Then::full_repaint;
     case 'q':
@@ -42,7 +54,10 @@ Then dispatch(Program& p, std::uint8_t key) {
       reset_window(s);
       return Then::status_refresh;
     case '5':
+      sampling::R_SHIFT(p);
+      return Then::status_refresh;
     case '6':
+      sampling::L_SHIFT(p);
       return Then::status_refresh;
     default:
       if (adjust_window(s, key)) return Then::status_refresh;

@@ -33,6 +33,9 @@ class SplitOutput : public pc::AnalogOutput {
   void write(std::uint8_t value, pc::Cycles at) override {
     for (pc::AnalogOutput* o : outputs_) o->write(value, at);
   }
+  void advance_to(pc::Cycles now) override {
+    for (pc::AnalogOutput* o : outputs_) o->advance_to(now);
+  }
   void finish(pc::Cycles at) override {
     for (pc::AnalogOutput* o : outputs_) o->finish(at);
   }

@@ -24,6 +24,9 @@ class AnalogOutput {
   virtual ~AnalogOutput() = default;
   // The converter takes `value` at cycle `at` and holds it until the next write.
   virtual void write(std::uint8_t value, Cycles at) = 0;
+  // Emulated time has reached `now` (about once a millisecond): a host that
+  // streams the output renders the held value up to there.
+  virtual void advance_to(Cycles now) { (void)now; }
   // The run ends at cycle `at`: render the held value up to there.
   virtual void finish(Cycles at) { (void)at; }
 };

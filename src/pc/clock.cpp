@@ -44,8 +44,10 @@ void Clock::check() {
       throw MachineStop{MachineStop::Why::break_requested, status};
   }
   if (now_ >= time_limit_) throw MachineStop{MachineStop::Why::time_limit, 3};
-  if (speed_ == Speed::realtime) pace();
+  // The tick comes before the pacing sleep: a long busy-wait has then
+  // already been rendered when the sound device needs it.
   if (tick_) tick_();
+  if (speed_ == Speed::realtime) pace();
   schedule_next_check();
 }
 

@@ -24,6 +24,9 @@ class ConverterCard : public PortDevice {
   std::uint8_t read(std::uint16_t port) override;
   void write(std::uint16_t port, std::uint8_t value) override;
 
+  // The clock tick: a streaming output renders up to now.
+  void tick() { output_.advance_to(clock_.now()); }
+
   InputChannel selected_channel() const { return channel_; }
 
  private:

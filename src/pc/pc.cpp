@@ -26,7 +26,11 @@ Pc::Pc(const PcConfig& config, const Hosts& hosts)
   speaker.set_sink(hosts.speaker);
   keyboard.set_source(hosts.keys);
   video.set_sink(hosts.screen);
-  clock.set_tick([this] { video.tick(); });
+  clock.set_tick([this] {
+    video.tick();
+    card.tick();
+    speaker.tick();
+  });
 }
 
 void Pc::cli() {

@@ -13,6 +13,8 @@ class SpeakerSink {
   virtual ~SpeakerSink() = default;
   virtual void tone(double frequency_hz, Cycles at) = 0;
   virtual void silence(Cycles at) = 0;
+  // Emulated time has reached `now`: a streaming host renders up to there.
+  virtual void advance_to(Cycles now) { (void)now; }
 };
 
 // Timer channel 2 (ports 42h, 43h) and the speaker gate (port 61h).
@@ -29,6 +31,11 @@ class Speaker : public PortDevice {
 
   std::uint8_t read(std::uint16_t port) override;
   void write(std::uint16_t port, std::uint8_t value) override;
+
+  // The clock tick: the sink renders up to now.
+  void tick() {
+    if (sink_ != nullptr) sink_->advance_to(clock_.now());
+  }
 
   bool sounding() const { return (gate_ & 0x03) == 0x03; }
   double frequency_hz() const { return timer_input_hz / (divisor_ == 0 ? 65536.0 : divisor_); }

@@ -2,7 +2,9 @@
 
 // What every emulated step costs, in CPU cycles of an 8088-class processor.
 // The sample rates of all sample loops follow from this one table; the
-// README's rate table is computed from it.
+// README's rate table is computed from it (sampling/sample_periods.h).
+// Settled so that FAST_DUMP, 26 idle steps plus a fetch and a port write,
+// takes 119 cycles: 40,107 Hz at the default clock, the menu's "40khz".
 
 #include "pc/cycles.h"
 
@@ -19,5 +21,6 @@ inline constexpr Cycles flag_change = 2;       // CLI or STI
 inline constexpr Cycles sample_loop = 29;      // fetch or store, step the address, count down
 inline constexpr Cycles service_call = 200;    // entry and return of a BIOS or DOS service
 inline constexpr Cycles video_cell = 30;       // one character or attribute cell written by the BIOS
+inline constexpr Cycles block_move_byte = 17;  // one byte of a REP MOVSB
 
 }  // namespace pc::timing

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/program.h"
+
+namespace sampling {
+
+// Menu commands p and k: the segment window to the D/A converter, paced by DELAY.
+void DUMP(core::Program& p);
+// Menu command i: the segment window at a fixed pace, whatever RATE holds.
+void FAST_DUMP(core::Program& p);
+
+}  // namespace sampling

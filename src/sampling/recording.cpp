@@ -1,0 +1,68 @@
+#include "sampling/recording.h"
+
+#include "console/console.h"
+#include "sampling/delay.h"
+#include "sampling/messages.h"
+
+namespace sampling {
+
+using console::CLR_SCRN;
+using console::LOCATE;
+using console::print;
+using pc::ConverterCard;
+
+namespace {
+// Shows the prompt and waits for any key, whose code is discarded.
+void prompt_and_wait(core::Program& p, const char* prompt) {
+  CLR_SCRN(p.pc);
+  LOCATE(p.pc, 0x0000);
+  print(p.pc, prompt);
+  p.pc.dos.read_key_no_echo();
+}
+
+// The AD573 capture loop: no delay loop, so RATE plays no part.
+void FAST_READ(core::Program& p) {
+  core::SharedState& s = p.state;
+  const std::uint16_t step = s.step();
+  std::uint16_t count = s.BUFSIZE;
+  std::uint16_t address = 0;
+  p.pc.cli();
+  do {
+    p.pc.out(ConverterCard::ad573_control_port, 0x33);
+    p.pc.out(ConverterCard::ad573_control_port, 0x13);
+    p.pc.idle(27);
+    s.BUFFER[address] = p.pc.in(ConverterCard::ad573_data_port);
+    address = static_cast<std::uint16_t>(address + step);
+    p.pc.clock.advance(pc::timing::sample_loop);
+  } while (--count != 0);
+  p.pc.sti();
+}
+}  // namespace
+
+void READ(core::Program& p) {
+  core::SharedState& s = p.state;
+  prompt_and_wait(p, MSG1);
+  LOCATE(p.pc, 0x0200);
+  print(p.pc, MSG5);
+  p.pc.out(ConverterCard::channel_select_port, static_cast<std::uint8_t>(s.AD_CHAN));
+  const std::uint16_t step = s.step();
+  std::uint16_t count = s.BUFSIZE;
+  std::uint16_t address = 0;
+  p.pc.cli();
+  do {
+    DELAY(p);
+    s.BUFFER[address] = p.pc.in(ConverterCard::ad_data_port);
+    address = static_cast<std::uint16_t>(address + step);
+    p.pc.clock.advance(pc::timing::sample_loop);
+  } while (--count != 0);
+  p.pc.sti();
+}
+
+void HIGH_SPEED(core::Program& p) {
+  prompt_and_wait(p, MSG25);
+  LOCATE(p.pc, 0x0300);
+  print(p.pc, MSG5);
+  FAST_READ(p);
+}
+
+}  // namespace sampling
