@@ -22,8 +22,12 @@ void move_block(core::Program& p, std::uint16_t from, std::uint16_t to) {
 }
 }  // namespace
 
-void R_SHIFT(core::Program& p) { move_block(p, 0x101, 0x000); }
+void R_SHIFT(core::Program& p) {
+  move_block(p, 0x101, 0x000);
+}
 
-void L_SHIFT(core::Program& p) { move_block(p, 0x000, 0x100); }
+void L_SHIFT(core::Program& p) {
+  move_block(p, 0x000, 0x100);
+}
 
 }  // namespace sampling

@@ -24,8 +24,29 @@ struct DaWrite {
 
 class RecordingOutput : public pc::AnalogOutput {
  public:
-  void write(std::uint8_t value, pc::Cycles at) override { writes.push_back({value, at}); }
+  void write(std::uint8_t value, pc::Cycles at) override {
+    writes.push_back({value, at});
+    if (on_write) on_write();
+  }
   std::vector<DaWrite> writes;
+  std::function<void()> on_write;  // a look at the machine at each write
+};
+
+// Every value written to one I/O port, passed on to the device behind it.
+class PortSpy : public pc::PortDevice {
+ public:
+  PortSpy(pc::IoBus& bus, std::uint16_t port, pc::PortDevice& device) : device_(device) {
+    bus.attach(port, *this);
+  }
+  std::uint8_t read(std::uint16_t port) override { return device_.read(port); }
+  void write(std::uint16_t port, std::uint8_t value) override {
+    written.push_back(value);
+    device_.write(port, value);
+  }
+  std::vector<std::uint8_t> written;
+
+ private:
+  pc::PortDevice& device_;
 };
 
 // Each A/D read, answered by a function of the channel and the cycle.
