@@ -13,6 +13,8 @@
 #include "host/da_log.h"
 #include "host/key_script.h"
 #include "host/screen_dump.h"
+#include "host/sound_input.h"
+#include "host/sound_output.h"
 #include "host/wav_output.h"
 #include "pc/machine_stop.h"
 
@@ -44,6 +46,40 @@ std::unique_ptr<pc::AnalogInput> open_input(const Options& o) {
   return std::make_unique<AudioFileInput>(std::move(one), std::move(two), o.cpu_hz);
 }
 
+struct SoundDevices {
+  std::unique_ptr<SoundInput> input;
+  std::unique_ptr<SoundOutput> output;
+};
+
+// A device the options name must open; the default one may fail, and the
+// program then goes on without it, saying so.
+template <typename Device>
+std::unique_ptr<Device> open_sound_device(bool named, double cpu_hz, const char* instead) {
+  try {
+    return std::make_unique<Device>(cpu_hz);
+  } catch (const std::runtime_error& e) {
+    if (named) throw;
+    std::fprintf(stderr, "quillmere: %s; %s\n", e.what(), instead);
+    return nullptr;
+  }
+}
+
+SoundDevices open_sound_devices(const Options& o) {
+  SoundDevices sound;
+  if (o.input == "sound" && o.input2.empty())
+    sound.input = open_sound_device<SoundInput>(o.input_given, o.cpu_hz, "the input is silence");
+  if (o.output == "sound")
+    sound.output = open_sound_device<SoundOutput>(o.output_given, o.cpu_hz, "there is no output");
+  return sound;
+}
+
+void report_sound_trouble(const SoundDevices& sound) {
+  if (sound.input && (sound.input->overruns() > 0 || sound.input->stalled()))
+    std::fprintf(stderr, "quillmere: %s\n", sound.input->status_text().c_str());
+  if (sound.output && (sound.output->underruns() > 0 || sound.output->overruns() > 0))
+    std::fprintf(stderr, "quillmere: %s\n", sound.output->status_text().c_str());
+}
+
 struct Outputs {
   std::unique_ptr<WavOutput> wav;
   std::unique_ptr<DaLog> log;
@@ -66,7 +102,9 @@ int run_program(const Options& o) {
     throw std::invalid_argument("no terminal front end in this build: run with --keys=FILE");
 
   std::unique_ptr<pc::AnalogInput> input = open_input(o);
+  SoundDevices sound = open_sound_devices(o);
   Outputs outputs;
+  if (sound.output) outputs.split.add(*sound.output);
   if (!is_device_word(o.output)) {
     outputs.wav = std::make_unique<WavOutput>(o.output, o.output_rate_hz, o.cpu_hz);
     outputs.split.add(*outputs.wav);
@@ -80,8 +118,9 @@ int run_program(const Options& o) {
   install_break_signals();
   pc::Hosts hosts;
   hosts.keys = &keys;
-  hosts.input = input.get();
+  hosts.input = sound.input ? sound.input.get() : input.get();
   hosts.output = &outputs.split;
+  hosts.speaker = sound.output.get();
   auto machine = std::make_unique<pc::Pc>(
       pc::PcConfig{o.cpu_hz, o.speed.value_or(pc::Speed::max), &break_status()}, hosts);
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
@@ -98,6 +137,7 @@ int run_program(const Options& o) {
   }
   outputs.split.finish(machine->clock.now());
   report_output_errors(outputs, status);
+  report_sound_trouble(sound);
   return status;
 }
 

@@ -4,15 +4,17 @@
 
 namespace testing_support {
 
-TestMachine::TestMachine(const std::string& key_script)
+TestMachine::TestMachine(const std::string& key_script) : TestMachine(key_script, MachineHosts{}) {}
+
+TestMachine::TestMachine(const std::string& key_script, const MachineHosts& real)
     : keys(std::make_unique<host::ScriptedKeySource>(host::parse_key_script(key_script),
-                                                     pc::timing::default_clock_hz)) {
+                                                     real.clock_hz)) {
   pc::Hosts hosts;
   hosts.keys = keys.get();
-  hosts.input = &input;
-  hosts.output = &output;
-  hosts.speaker = &speaker;
-  pc = std::make_unique<pc::Pc>(pc::PcConfig{}, hosts);
+  hosts.input = real.input != nullptr ? real.input : &input;
+  hosts.output = real.output != nullptr ? real.output : &output;
+  hosts.speaker = real.speaker != nullptr ? real.speaker : &speaker;
+  pc = std::make_unique<pc::Pc>(pc::PcConfig{real.clock_hz, real.speed}, hosts);
   program = std::make_unique<core::Program>(*pc);
 }
 

@@ -69,9 +69,19 @@ class CountingSpeaker : public pc::SpeakerSink {
   std::vector<double> tones;
 };
 
+// Real hosts for the parts a test wants them on; the rest get the doubles.
+struct MachineHosts {
+  double clock_hz = pc::timing::default_clock_hz;
+  pc::Speed speed = pc::Speed::max;
+  pc::AnalogInput* input = nullptr;
+  pc::AnalogOutput* output = nullptr;
+  pc::SpeakerSink* speaker = nullptr;
+};
+
 class TestMachine {
  public:
   explicit TestMachine(const std::string& key_script = "");
+  TestMachine(const std::string& key_script, const MachineHosts& real);
 
   // Runs START until the program stops; returns why.
   pc::MachineStop run();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pc/cycles.h"
+
+namespace host {
+
+// Maps the emulated CPU's cycles to the frames of a stream at a fixed rate:
+// frame f covers the cycles from f * clock / rate on.
+class FrameClock {
+ public:
+  FrameClock(int rate_hz, double clock_hz) : rate_hz_(rate_hz), clock_hz_(clock_hz) {}
+
+  // Multiplying first in long double keeps exact multiples exact.
+  std::uint64_t frame_at(pc::Cycles at) const {
+    return static_cast<std::uint64_t>(static_cast<long double>(at) * rate_hz_ / clock_hz_);
+  }
+  int rate_hz() const { return rate_hz_; }
+
+ private:
+  int rate_hz_;
+  long double clock_hz_;
+};
+
+}  // namespace host

@@ -1,0 +1,69 @@
+#include "host/sdl_audio_device.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace host {
+
+namespace {
+// While alive, the process's stderr goes to /dev/null: ALSA and friends
+// report every device they fail to find there.
+class StderrSilenced {
+ public:
+  StderrSilenced() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~StderrSilenced() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  StderrSilenced(const StderrSilenced&) = delete;
+  StderrSilenced& operator=(const StderrSilenced&) = delete;
+
+ private:
+  int saved_;
+};
+}  // namespace
+
+SdlAudioDevice::SdlAudioDevice(bool capture, const SDL_AudioSpec& wanted, int allowed_changes) {
+  StderrSilenced quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    throw std::runtime_error(std::string("no sound: ") + SDL_GetError());
+  id_ = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &spec_, allowed_changes);
+  if (id_ == 0) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    throw std::runtime_error(std::string("no sound ") + (capture ? "input" : "output") + ": " +
+                             why);
+  }
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+  close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioDevice::close() {
+  if (id_ == 0) return;
+  SDL_CloseAudioDevice(id_);
+  id_ = 0;
+}
+
+std::string SdlAudioDevice::driver() const {
+  const char* name = SDL_GetCurrentAudioDriver();
+  return name != nullptr ? name : "";
+}
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace host {
+
+// One SDL audio device, playback or capture, opened paused. SDL calls the
+// spec's callback on its own audio thread from start() until destruction.
+class SdlAudioDevice {
+ public:
+  // Throws std::runtime_error with SDL's reason when no device opens. What
+  // the sound libraries print to stderr while trying is kept off the screen.
+  SdlAudioDevice(bool capture, const SDL_AudioSpec& wanted, int allowed_changes);
+  ~SdlAudioDevice();
+  SdlAudioDevice(const SdlAudioDevice&) = delete;
+  SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+  const SDL_AudioSpec& spec() const { return spec_; }
+  void start() { SDL_PauseAudioDevice(id_, 0); }
+  // Closing waits for a callback under way; none runs after it.
+  void close();
+  std::string driver() const;
+
+ private:
+  SDL_AudioDeviceID id_ = 0;
+  SDL_AudioSpec spec_{};
+};
+
+}  // namespace host

@@ -1,0 +1,151 @@
+#include "host/sound_output.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace host {
+
+namespace {
+constexpr int wanted_rate_hz = 48000;
+constexpr int wanted_buffer_frames = 480;  // 10 ms: the disk driver paces it exactly
+// Silence queued ahead of the first frame: the program's thread may fall
+// this far behind the device before the ring runs dry.
+constexpr int lead_buffers = 4;
+// A full ring means the program is ahead of the device; it waits, as the
+// real PC would have spent that time. A device that takes nothing for this
+// long has stopped.
+constexpr auto stall_limit = std::chrono::seconds(1);
+constexpr auto poll_interval = std::chrono::milliseconds(1);
+
+SDL_AudioSpec wanted_spec(void* self, SDL_AudioCallback callback) {
+  SDL_AudioSpec spec{};
+  spec.freq = wanted_rate_hz;
+  spec.format = AUDIO_S16SYS;
+  spec.channels = 1;
+  spec.samples = wanted_buffer_frames;
+  spec.callback = callback;
+  spec.userdata = self;
+  return spec;
+}
+}  // namespace
+
+SoundOutput::SoundOutput(double clock_hz)
+    : frames_(wanted_rate_hz, clock_hz),
+      device_(false, wanted_spec(this, &SoundOutput::play), SDL_AUDIO_ALLOW_FREQUENCY_CHANGE),
+      ring_(static_cast<std::size_t>(device_.spec().freq)),  // a second
+      blocker_(device_.spec().freq),
+      scratch_(1024) {
+  frames_ = FrameClock(device_.spec().freq, clock_hz);
+}
+
+SoundOutput::~SoundOutput() {
+  device_.close();
+}
+
+void SDLCALL SoundOutput::play(void* self, Uint8* stream, int bytes) {
+  auto& output = *static_cast<SoundOutput*>(self);
+  auto* frames = reinterpret_cast<std::int16_t*>(stream);
+  const auto wanted = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+  const std::size_t got = output.ring_.pop(frames, wanted);
+  if (got < wanted) {
+    std::fill(frames + got, frames + wanted, std::int16_t{0});
+    output.starved_frames_.fetch_add(wanted - got, std::memory_order_relaxed);
+  }
+}
+
+void SoundOutput::write(std::uint8_t value, pc::Cycles at) {
+  render_until(at);
+  held_ = value;
+}
+
+void SoundOutput::advance_to(pc::Cycles now) {
+  render_until(now);
+}
+
+void SoundOutput::tone(double frequency_hz, pc::Cycles at) {
+  render_until(at);
+  tone_on_ = true;
+  tone_step_ = frequency_hz / rate_hz();
+}
+
+void SoundOutput::silence(pc::Cycles at) {
+  render_until(at);
+  tone_on_ = false;
+}
+
+void SoundOutput::finish(pc::Cycles at) {
+  render_until(at);
+  // Let what is queued play out before the device closes.
+  auto deadline = std::chrono::steady_clock::now() + stall_limit;
+  while (ring_.size() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(poll_interval);
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(1000 * device_.spec().samples / rate_hz() + 1));
+}
+
+double SoundOutput::level() {
+  double x = (static_cast<int>(held_) - 128) * 256.0;
+  if (tone_on_) {
+    x += tone_phase_ < 0.5 ? tone_level : -tone_level;
+    tone_phase_ += tone_step_;
+    if (tone_phase_ >= 1.0) tone_phase_ -= 1.0;
+  }
+  return x;
+}
+
+void SoundOutput::render_until(pc::Cycles at) {
+  if (!started_) {
+    started_ = true;
+    const std::vector<std::int16_t> lead(lead_buffers * device_.spec().samples, 0);
+    ring_.push(lead.data(), lead.size());
+    device_.start();
+  }
+  const std::uint64_t target = frames_.frame_at(at);
+  owed_silence_ += starved_frames_.exchange(0, std::memory_order_relaxed);
+  bool lost_sound = false;
+  while (rendered_ < target) {
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(target - rendered_, scratch_.size()));
+    for (std::size_t i = 0; i < count; ++i) scratch_[i] = blocker_.step(level());
+    rendered_ += count;
+    // The device has played these frames already, as silence.
+    const auto dropped = static_cast<std::size_t>(std::min<std::uint64_t>(owed_silence_, count));
+    owed_silence_ -= dropped;
+    lost_sound |= std::any_of(scratch_.begin(), scratch_.begin() + dropped,
+                              [](std::int16_t f) { return f != 0; });
+    push(scratch_.data() + dropped, count - dropped);
+  }
+  if (lost_sound) underruns_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SoundOutput::push(const std::int16_t* frames, std::size_t count) {
+  auto last_progress = std::chrono::steady_clock::now();
+  for (;;) {
+    std::size_t pushed = ring_.push(frames, count);
+    frames += pushed;
+    count -= pushed;
+    if (count == 0) {
+      device_stopped_ = false;
+      return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (pushed > 0) last_progress = now;
+    if (device_stopped_ || now - last_progress > stall_limit) {
+      // The device has stopped taking frames: these are lost, and counted.
+      if (!device_stopped_) overruns_.fetch_add(1, std::memory_order_relaxed);
+      device_stopped_ = true;
+      return;
+    }
+    std::this_thread::sleep_for(poll_interval);
+  }
+}
+
+std::string SoundOutput::status_text() const {
+  std::string text = "sound out " + std::to_string(rate_hz()) + " Hz";
+  if (std::uint64_t n = underruns()) text += ", " + std::to_string(n) + " underruns";
+  if (std::uint64_t n = overruns()) text += ", " + std::to_string(n) + " overruns";
+  return text;
+}
+
+}  // namespace host
