@@ -14,7 +14,7 @@ constexpr double queue_seconds = 2.5;
 constexpr double pause_seconds = 1.0;
 // A device that delivers nothing for this long has stopped.
 constexpr auto stall_limit = std::chrono::seconds(1);
-constexpr auto poll_interval = std::chrono::microseconds(250);
+constexpr auto poll_interval = std::chrono::milliseconds(1);
 
 SDL_AudioSpec wanted_spec(void* self, SDL_AudioCallback callback) {
   SDL_AudioSpec spec{};

@@ -1,0 +1,193 @@
+// Recording and playback: how fast the sample loops run at max speed, and
+// what playing and recording in realtime through a sound device costs in
+// CPU time, next to sox doing the same through the same sound server.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "host/key_script.h"
+#include "host/sound_input.h"
+#include "host/sound_output.h"
+#include "sampling/playback.h"
+#include "sampling/recording.h"
+#include "sampling/sample_periods.h"
+
+namespace {
+
+// A key whenever the program asks for one, as a patient user gives them.
+class EndlessKeys : public pc::KeySource {
+ public:
+  std::optional<pc::Key> poll(pc::Cycles) override {
+    if (outstanding_) return std::nullopt;
+    outstanding_ = true;
+    return pc::Key{'x', 0x2D};
+  }
+  void key_taken(pc::Cycles) override { outstanding_ = false; }
+  void wait(pc::Clock&) override {}
+
+ private:
+  bool outstanding_ = false;
+};
+
+struct Machine {
+  Machine(pc::Speed speed, pc::AnalogInput* input, pc::AnalogOutput* output) {
+    pc::Hosts hosts;
+    hosts.keys = &keys;
+    hosts.input = input;
+    hosts.output = output;
+    pc = std::make_unique<pc::Pc>(pc::PcConfig{pc::timing::default_clock_hz, speed}, hosts);
+    program = std::make_unique<core::Program>(*pc);
+    std::mt19937 noise(1);
+    for (std::uint8_t& b : program->state.BUFFER) b = static_cast<std::uint8_t>(noise());
+    program->state.BUFSIZE = 0;  // the whole buffer, 65,536 samples
+  }
+  EndlessKeys keys;
+  std::unique_ptr<pc::Pc> pc;
+  std::unique_ptr<core::Program> program;
+};
+
+void sample_loop_at_max_speed(benchmark::State& state, void (*command)(core::Program&)) {
+  Machine m(pc::Speed::max, nullptr, nullptr);
+  for (auto _ : state) command(*m.program);
+  state.SetItemsProcessed(state.iterations() * 65536);
+}
+
+void BM_DUMP_MaxSpeed(benchmark::State& state) {
+  sample_loop_at_max_speed(state, sampling::DUMP);
+}
+void BM_READ_MaxSpeed(benchmark::State& state) {
+  sample_loop_at_max_speed(state, sampling::READ);
+}
+BENCHMARK(BM_DUMP_MaxSpeed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_READ_MaxSpeed)->Unit(benchmark::kMillisecond);
+
+double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A pulseaudio server of our own with a null sink and a null source, in a
+// private runtime directory, for as long as the benchmarks run.
+class SoundServer {
+ public:
+  SoundServer() {
+    char pattern[] = "/tmp/quillmere-bench-pulse-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
+    setenv("HOME", dir_.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    running_ = std::system(
+                   "pulseaudio --daemonize --exit-idle-time=-1 -n "
+                   "--load=module-native-protocol-unix "
+                   "--load='module-null-sink sink_name=bench_sink' "
+                   "--load='module-null-source source_name=bench_source max_latency_msec=20' "
+                   ">/dev/null 2>&1 && pactl set-default-source bench_source") == 0;
+  }
+  ~SoundServer() {
+    if (running_) std::system("pulseaudio --kill >/dev/null 2>&1");
+    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  bool running() const { return running_; }
+  std::string file(const std::string& name) const { return dir_ + "/" + name; }
+
+ private:
+  std::string dir_;
+  bool running_ = false;
+};
+
+SoundServer& sound_server() {
+  static SoundServer server;
+  return server;
+}
+
+// CPU seconds a child spent running `command` through the shell; negative
+// when it failed.
+double child_cpu_seconds(const std::string& command) {
+  pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::string sox_raw_format(double rate_hz) {
+  return " -q -t raw -r " + std::to_string(static_cast<int>(rate_hz + 0.5)) +
+         " -e unsigned-integer -b 8 -c 1 ";
+}
+
+void report(benchmark::State& state, double ours_cpu_s, double sox_cpu_s, double audio_s) {
+  if (sox_cpu_s < 0) state.SkipWithError("sox failed");
+  state.counters["audio_s"] = audio_s;
+  state.counters["cpu_s_per_audio_s"] = ours_cpu_s / audio_s;
+  state.counters["sox_cpu_s_per_audio_s"] = sox_cpu_s / audio_s;
+  state.counters["ratio_to_sox"] = sox_cpu_s > 0 ? ours_cpu_s / sox_cpu_s : 0;
+}
+
+// FAST_DUMP of the whole buffer three times over, realtime, then sox's
+// play of the same samples at the same rate.
+void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
+  SoundServer& server = sound_server();
+  if (!server.running()) return state.SkipWithError("no pulseaudio server could be started");
+  constexpr int passes = 3;
+  const double rate_hz = pc::timing::default_clock_hz / sampling::fast_dump_period;
+  const double audio_s = passes * 65536 / rate_hz;
+  for (auto _ : state) {
+    host::SoundOutput output(pc::timing::default_clock_hz);
+    Machine m(pc::Speed::realtime, nullptr, &output);
+    double start = process_cpu_seconds();
+    for (int pass = 0; pass < passes; ++pass) sampling::FAST_DUMP(*m.program);
+    output.finish(m.pc->clock.now());
+    double ours = process_cpu_seconds() - start;
+
+    std::ofstream raw(server.file("samples.raw"), std::ios::binary);
+    for (int pass = 0; pass < passes; ++pass)
+      raw.write(reinterpret_cast<const char*>(m.program->state.BUFFER.data()), 65536);
+    raw.close();
+    double sox = child_cpu_seconds("play" + sox_raw_format(rate_hz) + server.file("samples.raw"));
+    report(state, ours, sox, audio_s);
+  }
+}
+BENCHMARK(BM_PlayRealtimeThroughDevice)->Iterations(1)->Unit(benchmark::kSecond);
+
+// READ of the whole buffer at RATE 10, realtime, then sox's rec of as many
+// samples at the same rate.
+void BM_RecordRealtimeThroughDevice(benchmark::State& state) {
+  SoundServer& server = sound_server();
+  if (!server.running()) return state.SkipWithError("no pulseaudio server could be started");
+  const double rate_hz = pc::timing::default_clock_hz / sampling::read_period(10);
+  const double audio_s = 65536 / rate_hz;
+  for (auto _ : state) {
+    host::SoundInput input(pc::timing::default_clock_hz);
+    Machine m(pc::Speed::realtime, &input, nullptr);
+    double start = process_cpu_seconds();
+    sampling::READ(*m.program);
+    double ours = process_cpu_seconds() - start;
+    double sox = child_cpu_seconds("rec" + sox_raw_format(rate_hz) + server.file("rec.raw") +
+                                   " trim 0 " + std::to_string(audio_s));
+    report(state, ours, sox, audio_s);
+  }
+}
+BENCHMARK(BM_RecordRealtimeThroughDevice)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
