@@ -37,6 +37,18 @@ class StderrSilenced {
 };
 }  // namespace
 
+SDL_AudioSpec wanted_spec(SDL_AudioFormat format, int channels, SDL_AudioCallback callback,
+                          void* userdata) {
+  SDL_AudioSpec spec{};
+  spec.freq = wanted_rate_hz;
+  spec.format = format;
+  spec.channels = static_cast<Uint8>(channels);
+  spec.samples = wanted_rate_hz / 100;
+  spec.callback = callback;
+  spec.userdata = userdata;
+  return spec;
+}
+
 SdlAudioDevice::SdlAudioDevice(bool capture, const SDL_AudioSpec& wanted, int allowed_changes) {
   StderrSilenced quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)

@@ -6,6 +6,12 @@
 
 namespace host {
 
+// What the program asks of a sound device: 48 kHz in 10 ms buffers, which
+// SDL's disk driver paces exactly. A device may give another rate.
+inline constexpr int wanted_rate_hz = 48000;
+SDL_AudioSpec wanted_spec(SDL_AudioFormat format, int channels, SDL_AudioCallback callback,
+                          void* userdata);
+
 // One SDL audio device, playback or capture, opened paused. SDL calls the
 // spec's callback on its own audio thread from start() until destruction.
 class SdlAudioDevice {

@@ -7,25 +7,12 @@
 namespace host {
 
 namespace {
-constexpr int wanted_rate_hz = 48000;
-constexpr int wanted_buffer_frames = 480;
 constexpr double queue_seconds = 2.5;
 // Reads further apart than this are a new recording, not one that fell behind.
 constexpr double pause_seconds = 1.0;
 // A device that delivers nothing for this long has stopped.
 constexpr auto stall_limit = std::chrono::seconds(1);
 constexpr auto poll_interval = std::chrono::milliseconds(1);
-
-SDL_AudioSpec wanted_spec(void* self, SDL_AudioCallback callback) {
-  SDL_AudioSpec spec{};
-  spec.freq = wanted_rate_hz;
-  spec.format = AUDIO_U8;
-  spec.channels = 2;
-  spec.samples = wanted_buffer_frames;
-  spec.callback = callback;
-  spec.userdata = self;
-  return spec;
-}
 }  // namespace
 
 void split_channels(const std::uint8_t* interleaved, int channels, std::size_t frames,
@@ -36,12 +23,11 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
 }
 
 SoundInput::SoundInput(double clock_hz)
-    : frames_(wanted_rate_hz, clock_hz),
-      device_(true, wanted_spec(this, &SoundInput::capture),
+    : device_(true, wanted_spec(AUDIO_U8, 2, &SoundInput::capture, this),
               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE),
+      frames_(device_.spec().freq, clock_hz),
       ring_(static_cast<std::size_t>(queue_seconds * device_.spec().freq / block_frames)),
       pause_limit_(static_cast<pc::Cycles>(pause_seconds * clock_hz)) {
-  frames_ = FrameClock(device_.spec().freq, clock_hz);
   device_.start();
 }
 

@@ -57,8 +57,8 @@ class SoundInput : public pc::AnalogInput {
   void anchor(std::uint64_t frame);
   bool next_block();
 
-  FrameClock frames_;
   SdlAudioDevice device_;
+  FrameClock frames_;
   SpscRing<Block> ring_;
   std::uint64_t captured_ = 0;  // the audio thread's count of frames delivered
   std::atomic<std::uint64_t> overruns_{0};

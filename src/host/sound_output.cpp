@@ -7,8 +7,6 @@
 namespace host {
 
 namespace {
-constexpr int wanted_rate_hz = 48000;
-constexpr int wanted_buffer_frames = 480;  // 10 ms: the disk driver paces it exactly
 // Silence queued ahead of the first frame: the program's thread may fall
 // this far behind the device before the ring runs dry.
 constexpr int lead_buffers = 4;
@@ -17,27 +15,15 @@ constexpr int lead_buffers = 4;
 // long has stopped.
 constexpr auto stall_limit = std::chrono::seconds(1);
 constexpr auto poll_interval = std::chrono::milliseconds(1);
-
-SDL_AudioSpec wanted_spec(void* self, SDL_AudioCallback callback) {
-  SDL_AudioSpec spec{};
-  spec.freq = wanted_rate_hz;
-  spec.format = AUDIO_S16SYS;
-  spec.channels = 1;
-  spec.samples = wanted_buffer_frames;
-  spec.callback = callback;
-  spec.userdata = self;
-  return spec;
-}
 }  // namespace
 
 SoundOutput::SoundOutput(double clock_hz)
-    : frames_(wanted_rate_hz, clock_hz),
-      device_(false, wanted_spec(this, &SoundOutput::play), SDL_AUDIO_ALLOW_FREQUENCY_CHANGE),
+    : device_(false, wanted_spec(AUDIO_S16SYS, 1, &SoundOutput::play, this),
+              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE),
+      frames_(device_.spec().freq, clock_hz),
       ring_(static_cast<std::size_t>(device_.spec().freq)),  // a second
       blocker_(device_.spec().freq),
-      scratch_(1024) {
-  frames_ = FrameClock(device_.spec().freq, clock_hz);
-}
+      scratch_(1024) {}
 
 SoundOutput::~SoundOutput() {
   device_.close();

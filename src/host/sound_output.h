@@ -49,8 +49,8 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   double level();
   void push(const std::int16_t* frames, std::size_t count);
 
-  FrameClock frames_;
   SdlAudioDevice device_;
+  FrameClock frames_;
   SpscRing<std::int16_t> ring_;
   std::atomic<std::uint64_t> starved_frames_{0};  // played as silence from an empty ring
   std::atomic<std::uint64_t> underruns_{0}, overruns_{0};

@@ -9,46 +9,44 @@ namespace sampling {
 using pc::ConverterCard;
 
 namespace {
-void announce(core::Program& p) {
+// One pass over the segment window: per sample, fetch and step, the pause
+// that comes before the write, the write, the pause that follows it.
+template <typename PauseBefore, typename PauseAfter>
+void play_window(core::Program& p, PauseBefore pause_before, PauseAfter pause_after) {
+  core::SharedState& s = p.state;
   console::CLR_SCRN(p.pc);
   console::LOCATE(p.pc, 0x0000);
   console::print(p.pc, MSG7);
+  const std::uint16_t step = s.step();
+  std::uint16_t count = s.window_length();
+  std::uint16_t address = s.START_ADDR;
+  p.pc.cli();
+  do {
+    std::uint8_t sample = s.BUFFER[address];
+    address = static_cast<std::uint16_t>(address + step);
+    p.pc.clock.advance(pc::timing::sample_loop);
+    pause_before();
+    p.pc.out(ConverterCard::da_data_port, sample);
+    pause_after();
+  } while (--count != 0);
+  p.pc.sti();
 }
 }  // namespace
 
 void DUMP(core::Program& p) {
-  core::SharedState& s = p.state;
-  announce(p);
-  const std::uint16_t step = s.step();
-  std::uint16_t count = s.window_length();
-  std::uint16_t address = s.START_ADDR;
-  p.pc.cli();
-  do {
-    std::uint8_t sample = s.BUFFER[address];
-    address = static_cast<std::uint16_t>(address + step);
-    p.pc.clock.advance(pc::timing::sample_loop);
-    DELAY(p);
-    p.pc.idle(2);
-    p.pc.out(ConverterCard::da_data_port, sample);
-  } while (--count != 0);
-  p.pc.sti();
+  play_window(
+      p,
+      [&p] {
+        DELAY(p);
+        p.pc.idle(2);
+      },
+      [] {});
 }
 
+// No delay loop: the pause follows the write.
 void FAST_DUMP(core::Program& p) {
-  core::SharedState& s = p.state;
-  announce(p);
-  const std::uint16_t step = s.step();
-  std::uint16_t count = s.window_length();
-  std::uint16_t address = s.START_ADDR;
-  p.pc.cli();
-  do {
-    std::uint8_t sample = s.BUFFER[address];
-    address = static_cast<std::uint16_t>(address + step);
-    p.pc.clock.advance(pc::timing::sample_loop);
-    p.pc.out(ConverterCard::da_data_port, sample);
-    p.pc.idle(26);
-  } while (--count != 0);
-  p.pc.sti();
+  play_window(
+      p, [] {}, [&p] { p.pc.idle(26); });
 }
 
 }  // namespace sampling
