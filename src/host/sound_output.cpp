@@ -35,14 +35,18 @@ void SDLCALL SoundOutput::play(void* self, Uint8* stream, int bytes) {
   const auto wanted = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
   const std::size_t got = output.ring_.pop(frames, wanted);
   if (got < wanted) {
-    std::fill(frames + got, frames + wanted, std::int16_t{0});
+    // The converter holds its value while the program is away.
+    std::fill(frames + got, frames + wanted, output.held_level_.load(std::memory_order_relaxed));
     output.starved_frames_.fetch_add(wanted - got, std::memory_order_relaxed);
   }
+  for (std::size_t i = 0; i < wanted; ++i) frames[i] = output.blocker_.step(frames[i]);
 }
 
 void SoundOutput::write(std::uint8_t value, pc::Cycles at) {
   render_until(at);
+  if (value != held_) note_change_too_late();
   held_ = value;
+  held_level_.store(converter_level(value), std::memory_order_relaxed);
 }
 
 void SoundOutput::advance_to(pc::Cycles now) {
@@ -51,12 +55,14 @@ void SoundOutput::advance_to(pc::Cycles now) {
 
 void SoundOutput::tone(double frequency_hz, pc::Cycles at) {
   render_until(at);
+  note_change_too_late();
   tone_on_ = true;
   tone_step_ = frequency_hz / rate_hz();
 }
 
 void SoundOutput::silence(pc::Cycles at) {
   render_until(at);
+  note_change_too_late();
   tone_on_ = false;
 }
 
@@ -70,39 +76,44 @@ void SoundOutput::finish(pc::Cycles at) {
       std::chrono::milliseconds(1000 * device_.spec().samples / rate_hz() + 1));
 }
 
-double SoundOutput::level() {
-  double x = (static_cast<int>(held_) - 128) * 256.0;
+std::int16_t SoundOutput::level() {
+  int x = converter_level(held_);
   if (tone_on_) {
     x += tone_phase_ < 0.5 ? tone_level : -tone_level;
     tone_phase_ += tone_step_;
     if (tone_phase_ >= 1.0) tone_phase_ -= 1.0;
   }
-  return x;
+  return static_cast<std::int16_t>(x);
 }
 
 void SoundOutput::render_until(pc::Cycles at) {
   if (!started_) {
     started_ = true;
-    const std::vector<std::int16_t> lead(lead_buffers * device_.spec().samples, 0);
+    const std::vector<std::int16_t> lead(lead_buffers * device_.spec().samples, level());
     ring_.push(lead.data(), lead.size());
     device_.start();
   }
   const std::uint64_t target = frames_.frame_at(at);
-  owed_silence_ += starved_frames_.exchange(0, std::memory_order_relaxed);
-  bool lost_sound = false;
+  owed_frames_ += starved_frames_.exchange(0, std::memory_order_relaxed);
   while (rendered_ < target) {
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(target - rendered_, scratch_.size()));
-    for (std::size_t i = 0; i < count; ++i) scratch_[i] = blocker_.step(level());
+    for (std::size_t i = 0; i < count; ++i) scratch_[i] = level();
     rendered_ += count;
-    // The device has played these frames already, as silence.
-    const auto dropped = static_cast<std::size_t>(std::min<std::uint64_t>(owed_silence_, count));
-    owed_silence_ -= dropped;
-    lost_sound |= std::any_of(scratch_.begin(), scratch_.begin() + dropped,
-                              [](std::int16_t f) { return f != 0; });
+    // The device has played these frames already, at the held level.
+    const auto dropped = static_cast<std::size_t>(std::min<std::uint64_t>(owed_frames_, count));
+    owed_frames_ -= dropped;
+    if (dropped > 0 && tone_on_) note_change_too_late();  // the tone was not heard
     push(scratch_.data() + dropped, count - dropped);
   }
-  if (lost_sound) underruns_.fetch_add(1, std::memory_order_relaxed);
+  if (owed_frames_ == 0) behind_ = false;
+}
+
+void SoundOutput::note_change_too_late() {
+  // The device has played this moment already, at the held level.
+  if (owed_frames_ == 0 || behind_) return;
+  behind_ = true;
+  underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SoundOutput::push(const std::int16_t* frames, std::size_t count) {

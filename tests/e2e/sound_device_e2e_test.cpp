@@ -1,55 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "host/dc_blocker.h"
-#include "host/frame_clock.h"
 #include "support/audio_files.h"
 #include "support/child_process.h"
+#include "support/expected_stream.h"
 
 namespace {
 
 using testing_support::run_child;
 
-struct DaWrite {
-  std::uint64_t at;
-  int value;
-};
-
-std::vector<DaWrite> read_da_log(const std::string& path, double& clock_hz) {
+std::vector<testing_support::TimedValue> read_da_log(const std::string& path, double& clock_hz) {
   std::ifstream log(path);
   std::string hash, word;
   log >> hash >> word >> clock_hz;
-  std::vector<DaWrite> writes;
-  DaWrite w{};
-  while (log >> w.at >> w.value) writes.push_back(w);
+  std::vector<testing_support::TimedValue> writes;
+  pc::Cycles at = 0;
+  unsigned value = 0;
+  while (log >> at >> value) writes.push_back({at, static_cast<std::uint8_t>(value)});
   return writes;
-}
-
-// What the device should play for the D/A writes: the held value at each
-// frame, through the DC blocker, up to the frame of the last write.
-std::vector<std::int16_t> expected_stream(const std::vector<DaWrite>& writes, double clock_hz,
-                                          int rate_hz) {
-  host::FrameClock frames(rate_hz, clock_hz);
-  host::DcBlocker blocker(rate_hz);
-  std::vector<std::int16_t> stream;
-  int held = 128;
-  std::size_t next = 0;
-  const std::uint64_t end = frames.frame_at(writes.back().at);
-  for (std::uint64_t f = 0; f < end; ++f) {
-    while (next < writes.size() && frames.frame_at(writes[next].at) <= f)
-      held = writes[next++].value;
-    stream.push_back(blocker.step((held - 128) * 256.0));
-  }
-  return stream;
-}
-
-std::size_t first_sound(const std::vector<std::int16_t>& stream) {
-  for (std::size_t i = 0; i < stream.size(); ++i)
-    if (stream[i] != 0) return i;
-  return stream.size();
 }
 
 // A minute of "40khz Playback" in realtime through the disk audio driver,
@@ -69,26 +39,12 @@ TEST(SoundDevice, SixtySecondsOfFastPlaybackReachTheDeviceWholeAndOnTime) {
   EXPECT_EQ(result.stderr_text, "");  // no notice, no underrun report
 
   double clock_hz = 0;
-  std::vector<DaWrite> writes = read_da_log(dir.file("da.log"), clock_hz);
+  std::vector<testing_support::TimedValue> writes = read_da_log(dir.file("da.log"), clock_hz);
   ASSERT_EQ(writes.size(), 37u * 0xFFFF);
-  std::vector<std::int16_t> expected = expected_stream(writes, clock_hz, 48000);
+  std::vector<std::int16_t> expected = testing_support::expected_stream(writes, clock_hz, 48000);
   ASSERT_GT(expected.size(), 60u * 48000);
-
-  std::vector<std::uint8_t> bytes = testing_support::read_bytes(dir.file("out.raw"));
-  std::vector<std::int16_t> played(bytes.size() / 2);
-  std::memcpy(played.data(), bytes.data(), played.size() * 2);
-  const std::size_t e0 = first_sound(expected), p0 = first_sound(played);
-  ASSERT_LT(p0, played.size());
-  const std::size_t length = expected.size() - e0;
-  ASSERT_GE(played.size() - p0, length);
-  std::size_t wrong = 0, first_wrong = length;
-  for (std::size_t k = 0; k < length; ++k) {
-    if (played[p0 + k] != expected[e0 + k]) {
-      ++wrong;
-      first_wrong = std::min(first_wrong, k);
-    }
-  }
-  EXPECT_EQ(wrong, 0u) << "first at " << first_wrong / 48000.0 << " s";
+  std::vector<std::int16_t> played = testing_support::read_s16_frames(dir.file("out.raw"));
+  EXPECT_EQ(testing_support::frames_differing(played, expected), 0u);
 }
 
 TEST(SoundDevice, WithoutADeviceTheProgramSaysSoAndKeepsAlsaQuiet) {

@@ -1,0 +1,50 @@
+#include "support/expected_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "host/dc_blocker.h"
+#include "host/frame_clock.h"
+#include "host/sound_output.h"
+#include "support/audio_files.h"
+
+namespace testing_support {
+
+std::vector<std::int16_t> expected_stream(const std::vector<TimedValue>& writes, double clock_hz,
+                                          int rate_hz) {
+  host::FrameClock frames(rate_hz, clock_hz);
+  host::DcBlocker blocker(rate_hz);
+  std::vector<std::int16_t> stream;
+  if (writes.empty()) return stream;
+  std::uint8_t held = 128;
+  std::size_t next = 0;
+  const std::uint64_t end = frames.frame_at(writes.back().at);
+  for (std::uint64_t f = 0; f < end; ++f) {
+    while (next < writes.size() && frames.frame_at(writes[next].at) <= f)
+      held = writes[next++].value;
+    stream.push_back(blocker.step(host::SoundOutput::converter_level(held)));
+  }
+  return stream;
+}
+
+std::size_t frames_differing(const std::vector<std::int16_t>& played,
+                             const std::vector<std::int16_t>& expected) {
+  auto sound = [](std::int16_t f) { return f != 0; };
+  auto p = std::find_if(played.begin(), played.end(), sound);
+  auto e = std::find_if(expected.begin(), expected.end(), sound);
+  const auto wanted = static_cast<std::size_t>(expected.end() - e);
+  const auto there = static_cast<std::size_t>(played.end() - p);
+  std::size_t differing = wanted > there ? wanted - there : 0;
+  for (std::size_t k = 0; k < std::min(wanted, there); ++k) differing += p[k] != e[k];
+  return differing;
+}
+
+std::vector<std::int16_t> read_s16_frames(const std::string& path) {
+  std::vector<std::uint8_t> bytes = read_bytes(path);
+  std::vector<std::int16_t> frames(bytes.size() / 2);
+  std::memcpy(frames.data(), bytes.data(), frames.size() * 2);
+  return frames;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,31 @@
+#pragma once
+
+// What a sound device should play for a run's D/A writes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/cycles.h"
+
+namespace testing_support {
+
+struct TimedValue {
+  pc::Cycles at;
+  std::uint8_t value;
+};
+
+// The held value at each frame up to the frame of the last write, through
+// the output's DC blocker.
+std::vector<std::int16_t> expected_stream(const std::vector<TimedValue>& writes, double clock_hz,
+                                          int rate_hz);
+
+// The number of frames, counted from the first sound of each, in which
+// `played` differs from `expected`; every frame of `expected` must be there.
+std::size_t frames_differing(const std::vector<std::int16_t>& played,
+                             const std::vector<std::int16_t>& expected);
+
+// A file of native 16-bit frames, as SDL's disk driver writes them.
+std::vector<std::int16_t> read_s16_frames(const std::string& path);
+
+}  // namespace testing_support
