@@ -68,10 +68,17 @@ void SoundOutput::silence(pc::Cycles at) {
 
 void SoundOutput::finish(pc::Cycles at) {
   render_until(at);
-  // Let what is queued play out before the device closes.
-  auto deadline = std::chrono::steady_clock::now() + stall_limit;
-  while (ring_.size() > 0 && std::chrono::steady_clock::now() < deadline)
+  // Let what is queued play out before the device closes, for as long as
+  // the device keeps taking it.
+  auto last_progress = std::chrono::steady_clock::now();
+  for (std::size_t queued = ring_.size(); queued > 0;) {
     std::this_thread::sleep_for(poll_interval);
+    std::size_t now_queued = ring_.size();
+    auto now = std::chrono::steady_clock::now();
+    if (now_queued < queued) last_progress = now;
+    if (now - last_progress > stall_limit) break;
+    queued = now_queued;
+  }
   std::this_thread::sleep_for(
       std::chrono::milliseconds(1000 * device_.spec().samples / rate_hz() + 1));
 }

@@ -44,7 +44,8 @@ TEST(SoundDevice, SixtySecondsOfFastPlaybackReachTheDeviceWholeAndOnTime) {
   std::vector<std::int16_t> expected = testing_support::expected_stream(writes, clock_hz, 48000);
   ASSERT_GT(expected.size(), 60u * 48000);
   std::vector<std::int16_t> played = testing_support::read_s16_frames(dir.file("out.raw"));
-  EXPECT_EQ(testing_support::frames_differing(played, expected), 0u);
+  EXPECT_EQ(testing_support::compare_streams(played, expected),
+            testing_support::StreamDifference{});
 }
 
 TEST(SoundDevice, WithoutADeviceTheProgramSaysSoAndKeepsAlsaQuiet) {

@@ -78,10 +78,10 @@ TEST_F(SoundOutputTest, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
   }
   std::vector<testing_support::TimedValue> writes;
   for (const testing_support::DaWrite& w : log.writes) writes.push_back({w.at, w.value});
-  EXPECT_EQ(testing_support::frames_differing(
+  EXPECT_EQ(testing_support::compare_streams(
                 testing_support::read_s16_frames(played),
                 testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz)),
-            0u);
+            testing_support::StreamDifference{});
 }
 
 // A program thread that falls behind while the value changes: the device

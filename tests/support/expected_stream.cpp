@@ -28,16 +28,28 @@ std::vector<std::int16_t> expected_stream(const std::vector<TimedValue>& writes,
   return stream;
 }
 
-std::size_t frames_differing(const std::vector<std::int16_t>& played,
-                             const std::vector<std::int16_t>& expected) {
+StreamDifference compare_streams(const std::vector<std::int16_t>& played,
+                                 const std::vector<std::int16_t>& expected) {
   auto sound = [](std::int16_t f) { return f != 0; };
   auto p = std::find_if(played.begin(), played.end(), sound);
   auto e = std::find_if(expected.begin(), expected.end(), sound);
   const auto wanted = static_cast<std::size_t>(expected.end() - e);
   const auto there = static_cast<std::size_t>(played.end() - p);
-  std::size_t differing = wanted > there ? wanted - there : 0;
-  for (std::size_t k = 0; k < std::min(wanted, there); ++k) differing += p[k] != e[k];
-  return differing;
+  StreamDifference d;
+  d.first = wanted;
+  for (std::size_t k = 0; k < wanted; ++k) {
+    if (k >= there || p[k] != e[k]) {
+      d.first = std::min(d.first, k);
+      ++d.frames;
+    }
+  }
+  if (d.frames == 0) d.first = 0;
+  return d;
+}
+
+std::ostream& operator<<(std::ostream& out, const StreamDifference& d) {
+  return out << d.frames << " frames differ, the first " << d.first
+             << " frames after the first sound";
 }
 
 std::vector<std::int16_t> read_s16_frames(const std::string& path) {

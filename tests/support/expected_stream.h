@@ -3,6 +3,7 @@
 // What a sound device should play for a run's D/A writes.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,16 @@ struct TimedValue {
 std::vector<std::int16_t> expected_stream(const std::vector<TimedValue>& writes, double clock_hz,
                                           int rate_hz);
 
-// The number of frames, counted from the first sound of each, in which
-// `played` differs from `expected`; every frame of `expected` must be there.
-std::size_t frames_differing(const std::vector<std::int16_t>& played,
-                             const std::vector<std::int16_t>& expected);
+// How `played` differs from `expected`, both counted from their first
+// sound: every frame of `expected` must be there, in its place.
+struct StreamDifference {
+  std::size_t frames = 0;  // frames missing or different
+  std::size_t first = 0;   // the first of them
+  bool operator==(const StreamDifference&) const = default;
+};
+StreamDifference compare_streams(const std::vector<std::int16_t>& played,
+                                 const std::vector<std::int16_t>& expected);
+std::ostream& operator<<(std::ostream& out, const StreamDifference& d);
 
 // A file of native 16-bit frames, as SDL's disk driver writes them.
 std::vector<std::int16_t> read_s16_frames(const std::string& path);
