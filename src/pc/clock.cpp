@@ -10,6 +10,8 @@ namespace pc {
 namespace {
 // Realtime pacing lets the emulated clock run at most this far ahead.
 constexpr double max_lead_seconds = 0.002;
+// Pacing sleeps in short slices so that a break is seen within one of them.
+constexpr double pace_slice_seconds = 0.01;
 }  // namespace
 
 Clock::Clock(double hz, Speed speed, const std::atomic<int>* break_status)
@@ -22,10 +24,19 @@ Clock::Clock(double hz, Speed speed, const std::atomic<int>* break_status)
 }
 
 void Clock::run_on_to(Cycles t) {
-  if (t > now_) {
-    now_ = std::min(t, time_limit_);
-    check();
+  t = std::min(t, time_limit_);
+  if (t <= now_) return;
+  if (speed_ == Speed::realtime) {
+    // The wait passes in real time, so a break during it ends it then.
+    while (now_ < t) {
+      std::this_thread::sleep_for(
+          std::chrono::duration<double>(std::min(seconds(t - now_), pace_slice_seconds)));
+      now_ = std::min(t, std::max(now_, wall_cycles()));
+      check_break();
+    }
   }
+  now_ = t;
+  check();
 }
 
 void Clock::catch_up_with_wall() {
@@ -38,11 +49,15 @@ void Clock::set_time_limit(Cycles limit) {
   schedule_next_check();
 }
 
-void Clock::check() {
+void Clock::check_break() const {
   if (break_status_ != nullptr) {
     if (int status = break_status_->load(std::memory_order_relaxed); status != 0)
       throw MachineStop{MachineStop::Why::break_requested, status};
   }
+}
+
+void Clock::check() {
+  check_break();
   if (now_ >= time_limit_) throw MachineStop{MachineStop::Why::time_limit, 3};
   if (speed_ == Speed::realtime) pace();
   if (tick_) tick_();
@@ -50,8 +65,12 @@ void Clock::check() {
 }
 
 void Clock::pace() {
-  double lead = seconds(now_) - seconds(wall_cycles());
-  if (lead > max_lead_seconds) std::this_thread::sleep_for(std::chrono::duration<double>(lead));
+  for (;;) {
+    double lead = seconds(now_) - seconds(wall_cycles());
+    if (lead <= max_lead_seconds) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(lead, pace_slice_seconds)));
+    check_break();
+  }
 }
 
 Cycles Clock::wall_cycles() const {

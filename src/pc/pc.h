@@ -54,7 +54,9 @@ class Pc {
   void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 
   // The keyboard interrupt, taken wherever the real one could have been.
-  void service_keyboard() { keyboard.service(interrupt_flag_ && pic.line_open(InterruptController::keyboard_line)); }
+  void service_keyboard() {
+    keyboard.service(interrupt_flag_ && pic.line_open(InterruptController::keyboard_line));
+  }
 
   Clock clock;
   BiosDataArea bda;

@@ -18,6 +18,6 @@ inline constexpr Cycles memory_access = 10;    // one byte read from the BIOS da
 inline constexpr Cycles flag_change = 2;       // CLI or STI
 inline constexpr Cycles sample_loop = 29;      // fetch or store, step the address, count down
 inline constexpr Cycles service_call = 200;    // entry and return of a BIOS or DOS service
-inline constexpr Cycles video_cell = 30;       // one character or attribute cell written by the BIOS
+inline constexpr Cycles video_cell = 12;  // one character or attribute cell written by the BIOS
 
 }  // namespace pc::timing
