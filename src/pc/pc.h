@@ -11,7 +11,6 @@
 #include "pc/interrupt_controller.h"
 #include "pc/io_bus.h"
 #include "pc/keyboard.h"
-#include "pc/silent_signals.h"
 #include "pc/speaker.h"
 #include "pc/timing.h"
 #include "pc/video.h"
@@ -65,16 +64,12 @@ class Pc {
   Speaker speaker;
   Keyboard keyboard;
   Video video;
-
- private:
-  SilentInput silent_input_;
-  NoOutput no_output_;
-  bool interrupt_flag_ = true;
-
- public:
   ConverterCard card;
   Bios bios;
   Dos dos;
+
+ private:
+  bool interrupt_flag_ = true;
 };
 
 }  // namespace pc
