@@ -20,4 +20,8 @@ inline constexpr Cycles sample_loop = 29;      // fetch or store, step the addre
 inline constexpr Cycles service_call = 200;    // entry and return of a BIOS or DOS service
 inline constexpr Cycles video_cell = 12;  // one character or attribute cell written by the BIOS
 
+// The time-domain view's line drawing.
+inline constexpr Cycles line_setup = 250;  // differences, compares and the one IDIV
+inline constexpr Cycles line_pixel = 240;  // two shifts, two adds, PUT_PIXEL's address and mask
+
 }  // namespace pc::timing
