@@ -1,5 +1,7 @@
 #include "core/dispatch.h"
 
+#include "scope/scope.h"
+
 namespace core {
 
 namespace {
@@ -14,13 +16,15 @@ Then dispatch(Program& p, std::uint8_t key) {
     case 'c':
       CHNG_CHAN(p);
       return Then::full_repaint;
+    case 's':
+      scope::SCOPE(p);
+      return Then::full_repaint;
     case 'p':
     case 'r':
     case 'g':
     case 'k':
     case 'j':
     case 'd':
-    case 's':
     case 'l':
     case 'm':
     case 't':
