@@ -5,14 +5,12 @@
 namespace scope {
 
 namespace {
-constexpr std::uint16_t video_segment = 0xB800;
 constexpr std::uint16_t odd_bank = 0x2000;
 constexpr std::int32_t x_scale = 32, y_scale = 128;
 constexpr int x_shift = 5, y_shift = 7;
 }  // namespace
 
 void LINE(pc::Pc& pc, LineState& line) {
-  pc.clock.advance(pc::timing::line_setup);
   // The scaled positions are carried in 32 bits so that a point far off the
   // frame stays far off instead of wrapping back into it; for every line on
   // the frame they hold exactly the 16-bit values.
@@ -34,10 +32,12 @@ void LINE(pc::Pc& pc, LineState& line) {
   line.INCX = static_cast<std::uint16_t>(incx);
   line.INCY = static_cast<std::uint16_t>(incy);
   line.NUMBER = static_cast<std::uint16_t>(number);
+  // The whole line's time at once: no key or port is looked at while it is drawn.
+  pc.clock.advance(pc::timing::line_setup +
+                   static_cast<pc::Cycles>(number) * pc::timing::line_pixel);
 
   std::int32_t x = x1 * x_scale, y = y1 * y_scale;
   for (std::int32_t n = 0; n < number; ++n) {
-    pc.clock.advance(pc::timing::line_pixel);
     PUT_PIXEL(pc, static_cast<std::uint16_t>(x >> x_shift),
               static_cast<std::uint16_t>(y >> y_shift));
     x += incx;
@@ -53,7 +53,7 @@ void PUT_PIXEL(pc::Pc& pc, std::uint16_t x, std::uint16_t y) {
   std::uint16_t offset =
       static_cast<std::uint16_t>((y & 1 ? odd_bank : 0) + ((row_pair * 5) << 4) + (x >> 3));
   std::uint8_t mask = static_cast<std::uint8_t>(1 << (7 - (x & 7)));
-  pc.write_byte(video_segment, offset, pc.read_byte(video_segment, offset) | mask);
+  pc.video.poke(offset, pc.video.peek(offset) | mask);
 }
 
 }  // namespace scope

@@ -18,8 +18,8 @@ struct LineState {
 // pixel included and the end pixel left out. x is a signed word, y unsigned.
 void LINE(pc::Pc& pc, LineState& line);
 
-// Lights pixel (x, y) by OR-ing its bit into the mode 6 frame; a point
-// outside 640x200 is dropped.
+// Lights pixel (x, y) by OR-ing its bit into the mode 6 frame at segment
+// 0xB800; a point outside 640x200 is dropped. Its time is LINE's.
 void PUT_PIXEL(pc::Pc& pc, std::uint16_t x, std::uint16_t y);
 
 }  // namespace scope
