@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/graphics_text.h"
+#include "support/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::graphics_text;
+using testing_support::run_quillmere;
+using testing_support::ScratchFolder;
 
 struct Picture {
   int width = 0, height = 0;
@@ -44,39 +44,14 @@ Picture read_png(const fs::path& path) {
   return picture;
 }
 
-class ScopeViewDump : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quillmere-scope-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the program on a key script; returns its exit status.
-  int run(const std::string& keys, const fs::path& dump) {
-    const char* bin = std::getenv("QUILLMERE_BIN");
-    if (bin == nullptr) {
-      ADD_FAILURE() << "QUILLMERE_BIN is not set";
-      return -1;
-    }
-    fs::path script = dir_ / "keys.txt";
-    std::ofstream(script) << keys;
-    std::string command = std::string(bin) + " --keys=" + script.string() +
-                          " --screen-dump=" + dump.string() + " 2>" + (dir_ / "err").string();
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path dir_;
-};
-
 // After the script's last key the last pass is complete: TBASE 5, cursor X
 // at 3 and cursor O at 1, over the all-zero buffer of a fresh start.
-TEST_F(ScopeViewDump, ShowsTraceGridCursorsAndReadouts) {
-  fs::path dump = dir_ / "view.png";
-  ASSERT_EQ(run("s<Up><PgUp><PgUp>", dump), 0);
-  Picture view = read_png(dump);
+TEST(ScopeViewDump, ShowsTraceGridCursorsAndReadouts) {
+  ScratchFolder dir;
+  dir.write("keys.txt", "s<Up><PgUp><PgUp>");
+  auto result = run_quillmere({"--keys=keys.txt", "--screen-dump=view.png"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  Picture view = read_png(dir / "view.png");
   ASSERT_EQ(view.width, 640);
   ASSERT_EQ(view.height, 200);
   for (png_byte level : view.gray) ASSERT_TRUE(level == 0 || level == 0xFF);
@@ -107,11 +82,13 @@ TEST_F(ScopeViewDump, ShowsTraceGridCursorsAndReadouts) {
   EXPECT_EQ(scale, "21012");
 }
 
-TEST_F(ScopeViewDump, AnUnwritableDumpIsReportedAndFails) {
-  EXPECT_NE(run("s", dir_ / "no-such-dir" / "view.png"), 0);
-  std::ifstream err(dir_ / "err");
-  std::string message((std::istreambuf_iterator<char>(err)), {});
-  EXPECT_NE(message.find("view.png"), std::string::npos) << message;
+TEST(ScopeViewDump, AnUnwritableDumpIsReportedAndFails) {
+  ScratchFolder dir;
+  dir.write("keys.txt", "s");
+  auto result =
+      run_quillmere({"--keys=keys.txt", "--screen-dump=no-such-dir/view.png"}, dir.path());
+  EXPECT_NE(result.exit_status, 0);
+  EXPECT_NE(result.err.find("no-such-dir/view.png"), std::string::npos) << result.err;
 }
 
 }  // namespace
