@@ -167,6 +167,15 @@ TEST(MainMenu, EnterRunsTheLetterUnderTheHighlight) {
   EXPECT_EQ(m.program->state.AD_CHAN, 0x63);
 }
 
+TEST(MainMenu, EnterOnRowFourteenOpensTheViewExactlyAsS) {
+  TestMachine by_enter("<Down><Down><Down><Down><Down><Down><Down><Enter>");
+  by_enter.run();
+  TestMachine by_key("s");
+  by_key.run();
+  ASSERT_EQ(by_enter.screen().mode, pc::graphics_mode);
+  EXPECT_EQ(by_enter.screen().memory, by_key.screen().memory);
+}
+
 TEST(MainMenu, HighlightStopsAtRowsSevenAndTwentyTwo) {
   struct Case {
     const char* keys;
