@@ -1,6 +1,7 @@
 #include "host/terminal/screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/cp437.h"
 #include "host/terminal/bitmap.h"
@@ -89,6 +90,7 @@ void Screen::draw(const pc::VideoSnapshot& s, const std::string& status) {
   }
   wnoutrefresh(stdscr);
   doupdate();
+  if (!cursor_style_.empty()) write_raw(std::exchange(cursor_style_, {}));
   if (graphics && caps_.graphics != PixelGraphics::braille) draw_pixels(s);
   drawn_mode_ = s.mode;
   repaint_ = false;
@@ -149,10 +151,8 @@ void Screen::draw_pixels(const pc::VideoSnapshot& s) {
     if (rows >= layout_.rows) rows = std::max(1, layout_.rows - 1);
     image = sixel_image(scale_frame(s, columns * cell_w, rows * cell_h));
   }
-  write_raw("\x1b[H" + image);
-  // The cursor is wherever the image left it; let ncurses find it again.
-  mvcur(-1, -1, 0, 0);
-  std::fflush(out_);
+  // Saved and restored around the image, the cursor is where ncurses left it.
+  write_raw("\x1b" "7\x1b[H" + image + "\x1b" "8");
 }
 
 void Screen::draw_line(const std::string& status) {
@@ -196,8 +196,8 @@ void Screen::set_cursor(CursorShape shape) {
   }
   if (caps_.cursor_styles) {
     curs_set(1);
-    // Steady block 2, steady underline 4.
-    putp(tiparm(capability("Ss").c_str(), shape == CursorShape::block ? 2 : 4));
+    // Steady block 2, steady underline 4; sent once ncurses has drawn.
+    cursor_style_ = tiparm(capability("Ss").c_str(), shape == CursorShape::block ? 2 : 4);
   } else {
     curs_set(shape == CursorShape::block ? 2 : 1);
   }

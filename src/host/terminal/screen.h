@@ -61,6 +61,7 @@ class Screen {
   std::string drawn_line_;
   CursorShape drawn_cursor_ = CursorShape::underline;
   bool cursor_known_ = false;
+  std::string cursor_style_;  // a cursor style sequence still to send
 };
 
 }  // namespace host::terminal
