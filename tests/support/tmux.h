@@ -19,14 +19,17 @@ namespace testing_support {
 
 class Tmux {
  public:
-  static constexpr const char* prompt = "READY$ ";
+  // PS1 is "READY$ "; a captured line loses its trailing blank.
+  static constexpr const char* prompt = "READY$";
 
   Tmux(int columns, int rows) : socket_(unique_socket_name()) {
     command("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
             std::to_string(rows) +
             " \"env -u TMUX TERM=tmux-256color LANG=C.UTF-8 PS1='READY$ ' sh\""
-            " \\; set -g status off \\; set -sg escape-time 0");
-    if (!wait_for([](const std::string& screen) { return screen.find(prompt) != std::string::npos; }))
+            " \\; set -g status off \\; set -sg escape-time 0",
+            /*detach_output=*/true);
+    if (!wait_for(
+            [](const std::string& screen) { return screen.find(prompt) != std::string::npos; }))
       throw std::runtime_error("tmux shell did not start");
   }
   ~Tmux() { command("kill-server"); }
@@ -78,13 +81,16 @@ class Tmux {
     return out + "'";
   }
 
-  std::string command(const std::string& arguments) {
-    std::string line = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
+  // The server that new-session starts must not hold the pipe open.
+  std::string command(const std::string& arguments, bool detach_output = false) {
+    std::string line = "tmux -L " + socket_ + " " + arguments +
+                       (detach_output ? " </dev/null >/dev/null 2>&1" : " 2>/dev/null");
     std::FILE* pipe = popen(line.c_str(), "r");
     if (pipe == nullptr) throw std::runtime_error("cannot run tmux");
     std::string out;
     std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+      out.append(buffer.data(), n);
     pclose(pipe);
     return out;
   }

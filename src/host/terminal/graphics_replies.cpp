@@ -3,6 +3,7 @@
 namespace host::terminal {
 
 const char graphics_queries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+const char device_attributes_query[] = "\x1b[c";
 
 namespace {
 bool has_attribute(std::string_view params, std::string_view wanted) {

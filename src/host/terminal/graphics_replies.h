@@ -9,6 +9,8 @@ namespace host::terminal {
 // for its primary device attributes, which every terminal answers and which
 // name sixel graphics (attribute 4). The kitty answer, if any, comes first.
 extern const char graphics_queries[];
+// The device attributes alone.
+extern const char device_attributes_query[];
 
 struct GraphicsReplies {
   bool answered = false;  // the device attributes have come

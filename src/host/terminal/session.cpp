@@ -9,7 +9,9 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <stdexcept>
 
 #include "host/terminal/curses_api.h"
@@ -51,6 +53,15 @@ void set_crash_bytes(const std::string& bytes) {
 void use_utf8_locale() {
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// tmux and screen take an unknown APC string for a window title, and so
+// would show the kitty query as one; they draw no kitty images anyway.
+bool multiplexed() {
+  const char* term = std::getenv("TERM");
+  std::string_view type = term != nullptr ? term : "";
+  return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+         type.starts_with("screen") || type.starts_with("tmux");
 }
 
 void write_all(int fd, const std::string& bytes) {
@@ -135,7 +146,7 @@ void TerminalSession::run_undo() {
 
 void TerminalSession::detect_pixel_graphics() {
   wrefresh(stdscr);
-  write_all(STDOUT_FILENO, graphics_queries);
+  write_all(STDOUT_FILENO, multiplexed() ? device_attributes_query : graphics_queries);
   std::string replies;
   auto deadline = std::chrono::steady_clock::now() + reply_timeout;
   GraphicsReplies parsed;
