@@ -1,7 +1,8 @@
 #pragma once
 
 // An ncurses terminal of a named type whose output goes into a file, not to
-// a screen: what the terminal host sends can be read back byte for byte.
+// a screen: what the terminal host sends can be read back byte for byte
+// (or, for timing, into `output_path` such as /dev/null).
 // Header-only so the benchmarks can use it too.
 
 #define NCURSES_NOMACROS
@@ -22,8 +23,10 @@ namespace testing_support {
 class OffscreenTerminal {
  public:
   OffscreenTerminal(const char* type, int columns, int rows,
-                    host::terminal::PixelGraphics graphics = host::terminal::PixelGraphics::braille)
-      : out_(std::tmpfile()), in_(std::fopen("/dev/null", "r")) {
+                    host::terminal::PixelGraphics graphics = host::terminal::PixelGraphics::braille,
+                    const char* output_path = nullptr)
+      : out_(output_path != nullptr ? std::fopen(output_path, "w") : std::tmpfile()),
+        in_(std::fopen("/dev/null", "r")) {
     if (out_ == nullptr || in_ == nullptr) throw std::runtime_error("no temporary file");
     std::setlocale(LC_CTYPE, "C.UTF-8");
     use_env(FALSE);  // the size below, not the test's own terminal
@@ -34,7 +37,7 @@ class OffscreenTerminal {
     host::terminal::Capabilities caps = host::terminal::ncurses_capabilities();
     caps.graphics = graphics;
     screen = std::make_unique<host::terminal::Screen>(caps, out_);
-    take_output();
+    if (output_path == nullptr) take_output();
   }
   ~OffscreenTerminal() {
     screen.reset();
