@@ -10,6 +10,9 @@ namespace pc {
 namespace {
 // Realtime pacing lets the emulated clock run at most this far ahead.
 constexpr double max_lead_seconds = 0.002;
+// A longer lead is slept in slices of this, so that the screen and a break
+// are seen during a long busy-wait, not after it.
+constexpr double pace_slice_seconds = 0.010;
 }  // namespace
 
 Clock::Clock(double hz, Speed speed, const std::atomic<int>* break_status)
@@ -39,19 +42,28 @@ void Clock::set_time_limit(Cycles limit) {
 }
 
 void Clock::check() {
-  if (break_status_ != nullptr) {
-    if (int status = break_status_->load(std::memory_order_relaxed); status != 0)
-      throw MachineStop{MachineStop::Why::break_requested, status};
-  }
+  check_break();
   if (now_ >= time_limit_) throw MachineStop{MachineStop::Why::time_limit, 3};
   if (speed_ == Speed::realtime) pace();
   if (tick_) tick_();
   schedule_next_check();
 }
 
+void Clock::check_break() const {
+  if (break_status_ != nullptr) {
+    if (int status = break_status_->load(std::memory_order_relaxed); status != 0)
+      throw MachineStop{MachineStop::Why::break_requested, status};
+  }
+}
+
 void Clock::pace() {
-  double lead = seconds(now_) - seconds(wall_cycles());
-  if (lead > max_lead_seconds) std::this_thread::sleep_for(std::chrono::duration<double>(lead));
+  for (;;) {
+    double lead = seconds(now_) - seconds(wall_cycles());
+    if (lead <= max_lead_seconds) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(lead, pace_slice_seconds)));
+    check_break();
+    if (tick_) tick_();
+  }
 }
 
 Cycles Clock::wall_cycles() const {

@@ -149,8 +149,19 @@ TEST(TerminalProgram, KeysChooseCommandsAndQEnds) {
   })) << tmux.capture();
   tmux.keys("Enter");
   EXPECT_TRUE(tmux.wait_for_text("Select A/D Channel to read (1,2)")) << tmux.capture();
+  // A wrong key beeps: the terminal's bell.
+  EXPECT_EQ(tmux.format("#{window_bell_flag}"), "0");
+  tmux.keys("x");
+  EXPECT_TRUE(
+      tmux.wait_for([&](const std::string&) { return tmux.format("#{window_bell_flag}") == "1"; }));
   tmux.keys("2");
   ASSERT_TRUE(quillmere.wait_for_menu());
+  // Esc comes through alone, without waiting long for more of a sequence;
+  // the message before the beep shows at once.
+  auto start = std::chrono::steady_clock::now();
+  tmux.keys("Escape");
+  EXPECT_TRUE(tmux.wait_for_text("Invalid function was called", 1s)) << tmux.capture();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms) << "the beep lasts 0.23 s";
   tmux.keys("Q");
   EXPECT_EQ(quillmere.exit_status(), "0");
   expect_clean_terminal(tmux);
@@ -253,6 +264,9 @@ pc::VideoSnapshot every_byte_screen() {
     s.memory[s.cell_offset(code / 32, code % 32)] = static_cast<std::uint8_t>(code);
   for (std::size_t i = 0; i < attack.size(); ++i)
     s.memory[s.cell_offset(10, static_cast<int>(i))] = static_cast<std::uint8_t>(attack[i]);
+  // The file error row's blinking red.
+  s.memory[s.cell_offset(12, 0)] = 'E';
+  s.memory[s.cell_offset(12, 0) + 1] = 0x84;
   s.cursor_row = 20;
   s.cursor_column = 10;
   s.cursor_start = 6;
@@ -290,6 +304,8 @@ TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {
   EXPECT_EQ(row_text(pane, 10, 0, static_cast<int>(attack.size())), expected_attack);
   EXPECT_EQ(pane[10][12].foreground, 248) << "light grey, not red";
   EXPECT_EQ(pane[10][12].background, 16);
+  EXPECT_TRUE(pane[12][0].blink);
+  EXPECT_EQ(pane[12][0].foreground, red);
   EXPECT_EQ(tmux.format("#{pane_title}"), "untouched");
   EXPECT_EQ(tmux.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 10,20");
   EXPECT_EQ(row_text(pane, 0, 0, 1), " ") << "the screen was not cleared by the bytes";
