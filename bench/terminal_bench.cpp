@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "../tests/support/offscreen_terminal.h"
+#include "../tests/support/snapshots.h"
 #include "../tests/support/tmux.h"
 
 namespace {
@@ -33,12 +34,8 @@ pc::VideoSnapshot text_screen(int phase) {
 
 // A trace across the frame with a grid, as the scope view draws it.
 pc::VideoSnapshot graphics_frame(int phase) {
-  pc::VideoSnapshot s;
-  s.mode = pc::graphics_mode;
-  s.memory.fill(0);
-  auto light = [&](int x, int y) {
-    s.memory[pc::VideoSnapshot::frame_offset(x, y)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-  };
+  pc::VideoSnapshot s = testing_support::dark_frame();
+  auto light = [&](int x, int y) { testing_support::light(s, x, y); };
   for (int x = 0; x < pc::frame_width; ++x) {
     light(x, 100 + static_cast<int>(80 * ((x * (3 + phase)) % 64 - 32) / 32.0));
     if (x % 64 == 0)

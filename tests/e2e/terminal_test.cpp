@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "host/break_signals.h"
-#include "host/cp437.h"
 #include "host/terminal/terminal_host.h"
 #include "pane_cells.h"
+#include "support/snapshots.h"
 #include "support/tmux.h"
 
 namespace {
@@ -97,6 +97,12 @@ void expect_clean_terminal(Tmux& tmux) {
   EXPECT_EQ(styled.find("\x1b[4"), std::string::npos);
 }
 
+void quit_with_status_0_and_clean_terminal(Tmux& tmux, Running& quillmere, const char* key) {
+  tmux.keys(key);
+  EXPECT_EQ(quillmere.exit_status(), "0");
+  expect_clean_terminal(tmux);
+}
+
 TEST(TerminalProgram, MenuTextAndColoursAtEachSize) {
   struct Size {
     int columns, rows;
@@ -126,9 +132,7 @@ TEST(TerminalProgram, MenuTextAndColoursAtEachSize) {
     } else {
       EXPECT_EQ(status.find("emulated clock"), std::string::npos) << "no room for a status";
     }
-    tmux.keys("q");
-    EXPECT_EQ(quillmere.exit_status(), "0");
-    expect_clean_terminal(tmux);
+    quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
   }
 }
 
@@ -162,9 +166,7 @@ TEST(TerminalProgram, KeysChooseCommandsAndQEnds) {
   tmux.keys("Escape");
   EXPECT_TRUE(tmux.wait_for_text("Invalid function was called", 1s)) << tmux.capture();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms) << "the beep lasts 0.23 s";
-  tmux.keys("Q");
-  EXPECT_EQ(quillmere.exit_status(), "0");
-  expect_clean_terminal(tmux);
+  quit_with_status_0_and_clean_terminal(tmux, quillmere, "Q");
 }
 
 // Ctrl-C and the signals end the program at once with their status, even
@@ -219,9 +221,7 @@ TEST(TerminalProgram, SmallTerminalShowsTheNoticeAndGoesOn) {
   EXPECT_EQ(row_text(pane, 18, 4, 21), "a ........ Word recog") << "row 18 is the last that fits";
   tmux.keys("c");
   EXPECT_TRUE(tmux.wait_for_text("Select A/D Channel")) << "the program goes on";
-  tmux.keys("1 x");
-  EXPECT_EQ(quillmere.exit_status(), "0");
-  expect_clean_terminal(tmux);
+  quit_with_status_0_and_clean_terminal(tmux, quillmere, "1 x");
 }
 
 TEST(TerminalProgram, ResizingRedraws) {
@@ -254,16 +254,10 @@ const std::string attack =
     "1;1H";
 
 pc::VideoSnapshot every_byte_screen() {
-  pc::VideoSnapshot s;
-  for (int row = 0; row < pc::text_rows; ++row)
-    for (int column = 0; column < pc::text_columns; ++column) {
-      s.memory[s.cell_offset(row, column)] = ' ';
-      s.memory[s.cell_offset(row, column) + 1] = 0x07;
-    }
+  pc::VideoSnapshot s = testing_support::blank_text_screen();
   for (int code = 0; code < 256; ++code)
     s.memory[s.cell_offset(code / 32, code % 32)] = static_cast<std::uint8_t>(code);
-  for (std::size_t i = 0; i < attack.size(); ++i)
-    s.memory[s.cell_offset(10, static_cast<int>(i))] = static_cast<std::uint8_t>(attack[i]);
+  testing_support::put_text(s, 10, 0, attack);
   // The file error row's blinking red.
   s.memory[s.cell_offset(12, 0)] = 'E';
   s.memory[s.cell_offset(12, 0) + 1] = 0x84;
@@ -293,15 +287,12 @@ TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {
   ASSERT_TRUE(tmux.wait_for_text("hacked")) << tmux.capture();
   auto pane = parse_pane(tmux.capture(true));
   for (int row = 0; row < 8; ++row) {
-    std::string expected;
-    for (int code = row * 32; code < row * 32 + 32; ++code)
-      host::append_utf8(expected, host::cp437_to_unicode(static_cast<std::uint8_t>(code)));
-    EXPECT_EQ(row_text(pane, row, 0, 32), expected) << "row " << row;
+    std::string bytes;
+    for (int code = row * 32; code < row * 32 + 32; ++code) bytes += static_cast<char>(code);
+    EXPECT_EQ(row_text(pane, row, 0, 32), testing_support::glyphs(bytes)) << "row " << row;
   }
-  std::string expected_attack;
-  for (char c : attack)
-    host::append_utf8(expected_attack, host::cp437_to_unicode(static_cast<std::uint8_t>(c)));
-  EXPECT_EQ(row_text(pane, 10, 0, static_cast<int>(attack.size())), expected_attack);
+  EXPECT_EQ(row_text(pane, 10, 0, static_cast<int>(attack.size())),
+            testing_support::glyphs(attack));
   EXPECT_EQ(pane[10][12].foreground, 248) << "light grey, not red";
   EXPECT_EQ(pane[10][12].background, 16);
   EXPECT_TRUE(pane[12][0].blink);
@@ -309,9 +300,7 @@ TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {
   EXPECT_EQ(tmux.format("#{pane_title}"), "untouched");
   EXPECT_EQ(tmux.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 10,20");
   EXPECT_EQ(row_text(pane, 0, 0, 1), " ") << "the screen was not cleared by the bytes";
-  tmux.keys("Enter");
-  EXPECT_EQ(child.exit_status(), "0");
-  expect_clean_terminal(tmux);
+  quit_with_status_0_and_clean_terminal(tmux, child, "Enter");
 }
 
 }  // namespace

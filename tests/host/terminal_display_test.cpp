@@ -10,19 +10,16 @@
 #include "host/terminal/graphics_replies.h"
 #include "host/terminal/layout.h"
 #include "host/terminal/pixel_images.h"
+#include "support/snapshots.h"
 
 namespace {
 
 using namespace host::terminal;
 
-void light(pc::VideoSnapshot& s, int x, int y) {
-  s.memory[pc::VideoSnapshot::frame_offset(x, y)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-}
+using testing_support::light;
 
 pc::VideoSnapshot graphics_frame() {
-  pc::VideoSnapshot s;
-  s.mode = pc::graphics_mode;
-  return s;
+  return testing_support::dark_frame();
 }
 
 TEST(TerminalColours, AttributesAtEachDepth) {
@@ -127,26 +124,17 @@ TEST(TerminalGraphics, PoolingKeepsEveryOnePixelLine) {
     Bitmap h = scale_frame(horizontal, size.width, size.height);
     Bitmap v = scale_frame(vertical, size.width, size.height);
     // One whole row and one whole column lit, nothing else.
-    auto lit_rows = [](const Bitmap& b) {
-      int rows = 0;
-      for (int y = 0; y < b.height; ++y) {
+    auto full_lines = [](const Bitmap& b, bool rows) {
+      int lines = 0, length = rows ? b.width : b.height;
+      for (int line = 0; line < (rows ? b.height : b.width); ++line) {
         int n = 0;
-        for (int x = 0; x < b.width; ++x) n += b.at(x, y);
-        rows += n == b.width;
+        for (int i = 0; i < length; ++i) n += rows ? b.at(i, line) : b.at(line, i);
+        lines += n == length;
       }
-      return rows;
+      return lines;
     };
-    auto lit_columns = [](const Bitmap& b) {
-      int columns = 0;
-      for (int x = 0; x < b.width; ++x) {
-        int n = 0;
-        for (int y = 0; y < b.height; ++y) n += b.at(x, y);
-        columns += n == b.height;
-      }
-      return columns;
-    };
-    EXPECT_EQ(lit_rows(h), 1);
-    EXPECT_EQ(lit_columns(v), 1);
+    EXPECT_EQ(full_lines(h, true), 1);
+    EXPECT_EQ(full_lines(v, false), 1);
     EXPECT_EQ(std::count(v.lit.begin(), v.lit.end(), 1), size.height);
     EXPECT_EQ(std::count(h.lit.begin(), h.lit.end(), 1), size.width) << "only that row";
   }

@@ -4,31 +4,14 @@
 
 #include "host/cp437.h"
 #include "support/offscreen_terminal.h"
+#include "support/snapshots.h"
 
 namespace {
 
 using host::terminal::PixelGraphics;
+using testing_support::glyphs;
 using testing_support::OffscreenTerminal;
-
-pc::VideoSnapshot text_screen() {
-  pc::VideoSnapshot s;
-  for (int row = 0; row < pc::text_rows; ++row)
-    for (int column = 0; column < pc::text_columns; ++column) {
-      s.memory[s.cell_offset(row, column)] = ' ';
-      s.memory[s.cell_offset(row, column) + 1] = 0x07;
-    }
-  return s;
-}
-
-void put_text(pc::VideoSnapshot& s, int row, int column, std::string_view bytes) {
-  for (char c : bytes) s.memory[s.cell_offset(row, column++)] = static_cast<std::uint8_t>(c);
-}
-
-std::string glyphs(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) host::append_utf8(out, host::cp437_to_unicode(static_cast<std::uint8_t>(c)));
-  return out;
-}
+using testing_support::put_text;
 
 bool valid_utf8(const std::string& bytes) {
   std::size_t at = 0;
@@ -51,7 +34,7 @@ void expect_only_ncurses_controls(const std::string& out) {
 
 TEST(TerminalScreen, EveryByteOfVideoMemoryArrivesAsItsGlyph) {
   OffscreenTerminal terminal("xterm-256color", 80, 25);
-  pc::VideoSnapshot s = text_screen();
+  pc::VideoSnapshot s = testing_support::blank_text_screen();
   for (int code = 0; code < 256; ++code)
     s.memory[s.cell_offset(code / 64, code % 64)] = static_cast<std::uint8_t>(code);
   const std::string attack =
@@ -72,7 +55,7 @@ TEST(TerminalScreen, EveryByteOfVideoMemoryArrivesAsItsGlyph) {
 
 TEST(TerminalScreen, OnlyChangedCellsAreSent) {
   OffscreenTerminal terminal("xterm-256color", 80, 25);
-  pc::VideoSnapshot s = text_screen();
+  pc::VideoSnapshot s = testing_support::blank_text_screen();
   put_text(s, 1, 0, "The first picture");
   terminal.screen->draw(s, "");
   EXPECT_NE(terminal.take_output().find("The first picture"), std::string::npos);
@@ -89,7 +72,7 @@ TEST(TerminalScreen, OnlyChangedCellsAreSent) {
 }
 
 TEST(TerminalScreen, StatusLineWhenLargerNoticeWhenSmaller) {
-  pc::VideoSnapshot s = text_screen();
+  pc::VideoSnapshot s = testing_support::blank_text_screen();
   put_text(s, 0, 0, "Top left");
   {
     OffscreenTerminal terminal("xterm-256color", 100, 30);
@@ -109,10 +92,8 @@ TEST(TerminalScreen, StatusLineWhenLargerNoticeWhenSmaller) {
 }
 
 TEST(TerminalScreen, GraphicsFrameAsBrailleOrPixels) {
-  pc::VideoSnapshot s;
-  s.mode = pc::graphics_mode;
-  for (int x = 0; x < pc::frame_width; ++x)
-    s.memory[pc::VideoSnapshot::frame_offset(x, 100)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+  pc::VideoSnapshot s = testing_support::dark_frame();
+  for (int x = 0; x < pc::frame_width; ++x) testing_support::light(s, x, 100);
   {
     OffscreenTerminal terminal("xterm-256color", 80, 25, PixelGraphics::braille);
     terminal.screen->draw(s, "");

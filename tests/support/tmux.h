@@ -24,9 +24,9 @@ class Tmux {
 
   Tmux(int columns, int rows) : socket_(unique_socket_name()) {
     command("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-            std::to_string(rows) +
-            " \"env -u TMUX TERM=tmux-256color LANG=C.UTF-8 PS1='READY$ ' sh\""
-            " \\; set -g status off \\; set -sg escape-time 0",
+                std::to_string(rows) +
+                " \"env -u TMUX TERM=tmux-256color LANG=C.UTF-8 PS1='READY$ ' sh\""
+                " \\; set -g status off \\; set -sg escape-time 0",
             /*detach_output=*/true);
     if (!wait_for(
             [](const std::string& screen) { return screen.find(prompt) != std::string::npos; }))

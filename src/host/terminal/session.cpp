@@ -21,7 +21,7 @@
 namespace host::terminal {
 
 namespace {
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
 constexpr auto reply_timeout = std::chrono::milliseconds(300);
 
 // What a crash handler needs, prepared beforehand: it may only write bytes

@@ -12,7 +12,7 @@ namespace host::terminal {
 // The terminal taken over for the PC's screen: raw keys, the alternate
 // screen, ncurses. Every change made to it pushes its undo, and the undo
 // runs in reverse on every way out: normal exit and break by destruction,
-// a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL) from a signal handler
+// a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT) from a handler
 // that restores what a handler can and then lets the signal take its course.
 class TerminalSession {
  public:
