@@ -31,8 +31,13 @@ class Tmux {
     if (!wait_for(
             [](const std::string& screen) { return screen.find(prompt) != std::string::npos; }))
       throw std::runtime_error("tmux shell did not start");
+    socket_path_ = format("#{socket_path}");
   }
-  ~Tmux() { command("kill-server"); }
+  // The server leaves its socket behind.
+  ~Tmux() {
+    command("kill-server");
+    if (!socket_path_.empty()) unlink(socket_path_.c_str());
+  }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
@@ -102,6 +107,7 @@ class Tmux {
   }
 
   std::string socket_;
+  std::string socket_path_;
 };
 
 }  // namespace testing_support
