@@ -13,6 +13,7 @@
 #include "host/da_log.h"
 #include "host/key_script.h"
 #include "host/screen_dump.h"
+#include "host/terminal/terminal_host.h"
 #include "host/wav_output.h"
 #include "pc/machine_stop.h"
 
@@ -59,12 +60,29 @@ void report_output_errors(const Outputs& outputs, int& status) {
     }
   }
 }
+
+// The terminal as the PC's screen, keyboard and speaker. Its status line
+// tells how the card meets this computer and the emulated time; `clock`
+// is set once the PC exists.
+std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const pc::Clock*& clock,
+                                                       pc::Hosts& hosts) {
+  std::string card =
+      "input: " + o.input + (o.input2.empty() ? "" : " + " + o.input2) + "  output: " + o.output;
+  auto status = [card, &clock] {
+    char seconds[32] = "";
+    if (clock != nullptr)
+      std::snprintf(seconds, sizeof seconds, "%.1f s", clock->seconds(clock->now()));
+    return "Quillmere  " + card + "  emulated clock: " + seconds;
+  };
+  auto host = std::make_unique<terminal::TerminalHost>(break_status(), status);
+  hosts.keys = &host->keys();
+  hosts.screen = host.get();
+  hosts.speaker = host.get();
+  return host;
+}
 }  // namespace
 
 int run_program(const Options& o) {
-  if (o.keys.empty())
-    throw std::invalid_argument("no terminal front end in this build: run with --keys=FILE");
-
   std::unique_ptr<pc::AnalogInput> input = open_input(o);
   Outputs outputs;
   if (!is_device_word(o.output)) {
@@ -75,15 +93,25 @@ int run_program(const Options& o) {
     outputs.log = std::make_unique<DaLog>(o.da_log, o.cpu_hz);
     outputs.split.add(*outputs.log);
   }
-  ScriptedKeySource keys(parse_key_script(read_text_file(o.keys)), o.cpu_hz);
-
   install_break_signals();
   pc::Hosts hosts;
-  hosts.keys = &keys;
+  std::unique_ptr<ScriptedKeySource> script;
+  std::unique_ptr<terminal::TerminalHost> terminal;
+  const pc::Clock* clock = nullptr;
+  if (o.keys.empty()) {
+    terminal = start_terminal(o, clock, hosts);
+  } else {
+    script =
+        std::make_unique<ScriptedKeySource>(parse_key_script(read_text_file(o.keys)), o.cpu_hz);
+    hosts.keys = script.get();
+  }
   hosts.input = input.get();
   hosts.output = &outputs.split;
   auto machine = std::make_unique<pc::Pc>(
-      pc::PcConfig{o.cpu_hz, o.speed.value_or(pc::Speed::max), &break_status()}, hosts);
+      pc::PcConfig{o.cpu_hz, o.speed.value_or(terminal ? pc::Speed::realtime : pc::Speed::max),
+                   &break_status()},
+      hosts);
+  clock = &machine->clock;
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
   auto program = std::make_unique<core::Program>(*machine);
 
@@ -96,6 +124,7 @@ int run_program(const Options& o) {
                 stop.why == pc::MachineStop::Why::time_limit;
     if (dump && !o.screen_dump.empty()) write_screen_dump(machine->video.snapshot(), o.screen_dump);
   }
+  terminal.reset();  // the terminal as it was, before any message
   outputs.split.finish(machine->clock.now());
   report_output_errors(outputs, status);
   return status;

@@ -10,8 +10,9 @@ namespace pc {
 namespace {
 // Realtime pacing lets the emulated clock run at most this far ahead.
 constexpr double max_lead_seconds = 0.002;
-// Pacing sleeps in short slices so that a break is seen within one of them.
-constexpr double pace_slice_seconds = 0.01;
+// A longer lead is slept in slices of this, so that the screen and a break
+// are seen during a long busy-wait, not after it.
+constexpr double pace_slice_seconds = 0.010;
 }  // namespace
 
 Clock::Clock(double hz, Speed speed, const std::atomic<int>* break_status)
@@ -33,6 +34,7 @@ void Clock::run_on_to(Cycles t) {
           std::chrono::duration<double>(std::min(seconds(t - now_), pace_slice_seconds)));
       now_ = std::min(t, std::max(now_, wall_cycles()));
       check_break();
+      if (tick_) tick_();
     }
   }
   now_ = t;
@@ -70,6 +72,7 @@ void Clock::pace() {
     if (lead <= max_lead_seconds) return;
     std::this_thread::sleep_for(std::chrono::duration<double>(std::min(lead, pace_slice_seconds)));
     check_break();
+    if (tick_) tick_();
   }
 }
 
