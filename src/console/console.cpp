@@ -11,7 +11,9 @@ void LOCATE(pc::Pc& pc, std::uint16_t position) {
   pc.video.set_cursor_position(0, row_of(position), column_of(position));
 }
 
-void CLR_SCRN(pc::Pc& pc) { fill(pc, 0, 0, 24, 79, 0x07); }
+void CLR_SCRN(pc::Pc& pc) {
+  fill(pc, 0, 0, 24, 79, 0x07);
+}
 
 void NO_CUR(pc::Pc& pc) {
   fill(pc, 23, 78, 23, 79, 0x00);
@@ -31,14 +33,18 @@ void BEEP(pc::Pc& pc) {
   if (interrupts_were_enabled) pc.sti();
 }
 
-void fill(pc::Pc& pc, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
-          std::uint8_t right, std::uint8_t attribute) {
+void fill(pc::Pc& pc, std::uint8_t top, std::uint8_t left, std::uint8_t bottom, std::uint8_t right,
+          std::uint8_t attribute) {
   pc.video.scroll_up(0, attribute, top, left, bottom, right);
 }
 
-void print(pc::Pc& pc, const char* message) { pc.dos.print_string(message); }
+void print(pc::Pc& pc, const char* message) {
+  pc.dos.print_string(message);
+}
 
-std::uint8_t read_cell(pc::Pc& pc) { return pc.video.read_character(0); }
+std::uint8_t read_cell(pc::Pc& pc) {
+  return pc.video.read_character(0);
+}
 
 void set_cursor_shape(pc::Pc& pc, std::uint16_t shape) {
   pc.video.set_cursor_shape(row_of(shape), column_of(shape));

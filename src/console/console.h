@@ -10,8 +10,12 @@
 
 namespace console {
 
-inline constexpr std::uint8_t row_of(std::uint16_t position) { return position >> 8; }
-inline constexpr std::uint8_t column_of(std::uint16_t position) { return position & 0xFF; }
+inline constexpr std::uint8_t row_of(std::uint16_t position) {
+  return position >> 8;
+}
+inline constexpr std::uint8_t column_of(std::uint16_t position) {
+  return position & 0xFF;
+}
 
 void LOCATE(pc::Pc& pc, std::uint16_t position);
 void CLR_SCRN(pc::Pc& pc);
@@ -19,8 +23,8 @@ void NO_CUR(pc::Pc& pc);
 void BEEP(pc::Pc& pc);
 
 // Blanks in `attribute` over the rectangle whose corners are given (inclusive).
-void fill(pc::Pc& pc, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
-          std::uint8_t right, std::uint8_t attribute);
+void fill(pc::Pc& pc, std::uint8_t top, std::uint8_t left, std::uint8_t bottom, std::uint8_t right,
+          std::uint8_t attribute);
 // A '$'-terminated message at the cursor; the cells keep their attributes.
 void print(pc::Pc& pc, const char* message);
 // The character in the cell under the cursor.

@@ -9,7 +9,9 @@ constexpr std::uint16_t menu_top = 0x0704, menu_bottom = 0x1604;
 constexpr std::uint16_t grid_first = 0x0000, grid_last = 0x132D;
 constexpr std::uint8_t grid_rows = 20, grid_column_step = 15, grid_columns_end = 60;
 
-std::uint16_t at(int row, int column) { return static_cast<std::uint16_t>(row << 8 | column); }
+std::uint16_t at(int row, int column) {
+  return static_cast<std::uint16_t>(row << 8 | column);
+}
 
 std::uint16_t CUR_DOWN(std::uint8_t mode, std::uint16_t p) {
   if (mode == menu_mode) return p == menu_bottom ? p : at(row_of(p) + 1, column_of(p));
@@ -31,8 +33,8 @@ std::uint16_t CUR_RIGHT(std::uint16_t p) {
 }
 
 std::uint16_t CUR_LEFT(std::uint16_t p) {
-  int column = column_of(p) == 0 ? grid_columns_end - grid_column_step
-                                 : column_of(p) - grid_column_step;
+  int column =
+      column_of(p) == 0 ? grid_columns_end - grid_column_step : column_of(p) - grid_column_step;
   return at(row_of(p), column);
 }
 
@@ -59,8 +61,8 @@ std::optional<std::uint16_t> cursor_after(std::uint8_t mode, std::uint8_t scan_c
   }
 }
 
-void COLOR(pc::Pc& pc, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
-           std::uint8_t right, std::uint8_t attribute) {
+void COLOR(pc::Pc& pc, std::uint8_t top, std::uint8_t left, std::uint8_t bottom, std::uint8_t right,
+           std::uint8_t attribute) {
   std::uint16_t segment = static_cast<std::uint16_t>(
       0xB800 + 0x100 * pc.read_byte(pc::BiosDataArea::segment, pc::BiosDataArea::active_page));
   int rows = bottom - top + 1, cells = right - left + 1;
@@ -78,8 +80,7 @@ void SET_CURSOR(pc::Pc& pc, const Highlight& h, std::uint8_t attribute) {
 }
 
 void GET_SCAN(pc::Pc& pc, Highlight& h, std::uint8_t scan_code) {
-  if (std::optional<std::uint16_t> next = cursor_after(h.CUR_FLAG, scan_code, h.CURSOR))
-  {
+  if (std::optional<std::uint16_t> next = cursor_after(h.CUR_FLAG, scan_code, h.CURSOR)) {
     SET_CURSOR(pc, h, plain_attribute);
     h.CURSOR = *next;
     SET_CURSOR(pc, h, highlight_attribute);

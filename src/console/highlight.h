@@ -27,8 +27,8 @@ std::optional<std::uint16_t> cursor_after(std::uint8_t mode, std::uint8_t scan_c
                                           std::uint16_t position);
 
 // Bounds counted from 1, corners included; attribute bytes only.
-void COLOR(pc::Pc& pc, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
-           std::uint8_t right, std::uint8_t attribute);
+void COLOR(pc::Pc& pc, std::uint8_t top, std::uint8_t left, std::uint8_t bottom, std::uint8_t right,
+           std::uint8_t attribute);
 void SET_CURSOR(pc::Pc& pc, const Highlight& highlight, std::uint8_t attribute);
 void GET_SCAN(pc::Pc& pc, Highlight& highlight, std::uint8_t scan_code);
 

@@ -3,6 +3,7 @@
 #include "sampling/playback.h"
 #include "sampling/recording.h"
 #include "sampling/shifts.h"
+#include "scope/scope.h"
 
 namespace core {
 
@@ -17,6 +18,9 @@ Then dispatch(Program& p, std::uint8_t key) {
   switch (lower_case(key)) {
     case 'c':
       CHNG_CHAN(p);
+      return Then::full_repaint;
+    case 's':
+      scope::SCOPE(p);
       return Then::full_repaint;
     case 'p':
       sampling::DUMP(p);
@@ -34,7 +38,6 @@ Then dispatch(Program& p, std::uint8_t key) {
     case 'k':
     case 'j':
     case 'd':
-    case 's':
     case 'l':
     case 'm':
     case 't':

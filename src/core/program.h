@@ -4,6 +4,7 @@
 #include "core/hex_field.h"
 #include "core/shared_state.h"
 #include "pc/pc.h"
+#include "scope/scope_view.h"
 
 namespace core {
 
@@ -18,6 +19,7 @@ struct Program {
   SharedState state;
   console::Highlight highlight;
   HexField MSG13;
+  scope::ScopeView scope;
 };
 
 }  // namespace core

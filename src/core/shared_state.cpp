@@ -9,17 +9,38 @@ bool adjust_window(SharedState& s, std::uint8_t key) {
   };
   auto resize = [&s](std::uint16_t by) { s.BUFSIZE = static_cast<std::uint16_t>(s.BUFSIZE + by); };
   switch (key) {
-    case '3': move_window(1); return true;
-    case '4': move_window(0xFFFF); return true;
-    case '#': move_window(0x100); return true;
-    case '$': move_window(0xFF00); return true;
-    case '7': resize(1); return true;
-    case '8': resize(0xFFFF); return true;
-    case '&': resize(0x100); return true;
-    case '*': resize(0xFF00); return true;
-    case '+': s.RATE = static_cast<std::uint16_t>(s.RATE + 1); return true;
-    case '-': s.RATE = static_cast<std::uint16_t>(s.RATE - 1); return true;
-    default: return false;
+    case '3':
+      move_window(1);
+      return true;
+    case '4':
+      move_window(0xFFFF);
+      return true;
+    case '#':
+      move_window(0x100);
+      return true;
+    case '$':
+      move_window(0xFF00);
+      return true;
+    case '7':
+      resize(1);
+      return true;
+    case '8':
+      resize(0xFFFF);
+      return true;
+    case '&':
+      resize(0x100);
+      return true;
+    case '*':
+      resize(0xFF00);
+      return true;
+    case '+':
+      s.RATE = static_cast<std::uint16_t>(s.RATE + 1);
+      return true;
+    case '-':
+      s.RATE = static_cast<std::uint16_t>(s.RATE - 1);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "host/screen_dump.h"
 #include "host/sound_input.h"
 #include "host/sound_output.h"
+#include "host/terminal/terminal_host.h"
 #include "host/wav_output.h"
 #include "pc/machine_stop.h"
 
@@ -95,12 +96,39 @@ void report_output_errors(const Outputs& outputs, int& status) {
     }
   }
 }
+
+// What the status line says of the sound device: its rates and any trouble.
+std::string sound_status(const Options& o, const SoundDevices& sound) {
+  std::string text;
+  if (o.input == "sound" && o.input2.empty())
+    text += "  " + (sound.input ? sound.input->status_text() : std::string("no sound input"));
+  if (o.output == "sound")
+    text += "  " + (sound.output ? sound.output->status_text() : std::string("no sound output"));
+  return text;
+}
+
+// The terminal as the PC's screen, keyboard and speaker (unless the sound
+// device has it). Its status line tells how the card meets this computer
+// and the emulated time; `clock` is set once the PC exists.
+std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const SoundDevices& sound,
+                                                       const pc::Clock*& clock, pc::Hosts& hosts) {
+  std::string card =
+      "input: " + o.input + (o.input2.empty() ? "" : " + " + o.input2) + "  output: " + o.output;
+  auto status = [card, &o, &sound, &clock] {
+    char seconds[32] = "";
+    if (clock != nullptr)
+      std::snprintf(seconds, sizeof seconds, "%.1f s", clock->seconds(clock->now()));
+    return "Quillmere  " + card + sound_status(o, sound) + "  emulated clock: " + seconds;
+  };
+  auto host = std::make_unique<terminal::TerminalHost>(break_status(), status);
+  hosts.keys = &host->keys();
+  hosts.screen = host.get();
+  hosts.speaker = host.get();
+  return host;
+}
 }  // namespace
 
 int run_program(const Options& o) {
-  if (o.keys.empty())
-    throw std::invalid_argument("no terminal front end in this build: run with --keys=FILE");
-
   std::unique_ptr<pc::AnalogInput> input = open_input(o);
   SoundDevices sound = open_sound_devices(o);
   Outputs outputs;
@@ -113,16 +141,26 @@ int run_program(const Options& o) {
     outputs.log = std::make_unique<DaLog>(o.da_log, o.cpu_hz);
     outputs.split.add(*outputs.log);
   }
-  ScriptedKeySource keys(parse_key_script(read_text_file(o.keys)), o.cpu_hz);
-
   install_break_signals();
   pc::Hosts hosts;
-  hosts.keys = &keys;
+  std::unique_ptr<ScriptedKeySource> script;
+  std::unique_ptr<terminal::TerminalHost> terminal;
+  const pc::Clock* clock = nullptr;
+  if (o.keys.empty()) {
+    terminal = start_terminal(o, sound, clock, hosts);
+  } else {
+    script =
+        std::make_unique<ScriptedKeySource>(parse_key_script(read_text_file(o.keys)), o.cpu_hz);
+    hosts.keys = script.get();
+  }
   hosts.input = sound.input ? sound.input.get() : input.get();
   hosts.output = &outputs.split;
-  hosts.speaker = sound.output.get();
+  if (sound.output) hosts.speaker = sound.output.get();
   auto machine = std::make_unique<pc::Pc>(
-      pc::PcConfig{o.cpu_hz, o.speed.value_or(pc::Speed::max), &break_status()}, hosts);
+      pc::PcConfig{o.cpu_hz, o.speed.value_or(terminal ? pc::Speed::realtime : pc::Speed::max),
+                   &break_status()},
+      hosts);
+  clock = &machine->clock;
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
   auto program = std::make_unique<core::Program>(*machine);
 
@@ -135,6 +173,7 @@ int run_program(const Options& o) {
                 stop.why == pc::MachineStop::Why::time_limit;
     if (dump && !o.screen_dump.empty()) write_screen_dump(machine->video.snapshot(), o.screen_dump);
   }
+  terminal.reset();  // the terminal as it was, before any message
   outputs.split.finish(machine->clock.now());
   report_output_errors(outputs, status);
   report_sound_trouble(sound);

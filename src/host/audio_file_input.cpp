@@ -8,14 +8,17 @@
 namespace host {
 
 namespace {
-std::uint8_t to_unsigned_8(short s) { return static_cast<std::uint8_t>((s >> 8) + 128); }
+std::uint8_t to_unsigned_8(short s) {
+  return static_cast<std::uint8_t>((s >> 8) + 128);
+}
 }  // namespace
 
 AudioFile read_audio_file(const std::string& path) {
   SF_INFO info{};
   std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info),
                                                    sf_close);
-  if (!file) throw std::runtime_error("cannot read audio file " + path + ": " + sf_strerror(nullptr));
+  if (!file)
+    throw std::runtime_error("cannot read audio file " + path + ": " + sf_strerror(nullptr));
   if (info.channels < 1 || info.samplerate <= 0)
     throw std::runtime_error("audio file " + path + " has no channels or no sample rate");
   AudioFile audio;

@@ -14,7 +14,9 @@ extern "C" void on_break_signal(int signal_number) {
 }
 }  // namespace
 
-std::atomic<int>& break_status() { return status; }
+std::atomic<int>& break_status() {
+  return status;
+}
 
 void install_break_signals() {
   struct sigaction action {};

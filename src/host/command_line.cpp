@@ -10,11 +10,13 @@ const char usage_text[] =
     "usage: quillmere [options]\n"
     "  --input=sound|silence|FILE   analogue input: channel 1 = first channel,\n"
     "                               channel 2 = second channel (or the first of a mono source),\n"
-    "                               the AD573 path = channel 1        (default: sound, else silence)\n"
+    "                               the AD573 path = channel 1        (default: sound, else "
+    "silence)\n"
     "  --input2=FILE                channel 2 from another file\n"
     "  --output=sound|none|FILE.wav the D/A output                    (default: sound, else none)\n"
     "  --output-rate=HZ             sample rate of a WAV output        (default 48000)\n"
-    "  --da-log=FILE                every D/A write as a line \"CYCLE VALUE\"; first line \"# clock HZ\"\n"
+    "  --da-log=FILE                every D/A write as a line \"CYCLE VALUE\"; first line \"# "
+    "clock HZ\"\n"
     "  --speed=realtime|max         (default realtime with a terminal, max with --keys)\n"
     "  --cpu-mhz=F                  emulated CPU clock                 (default 4.772727)\n"
     "  --keys=FILE                  run headless: keys from a key script, no terminal\n"
@@ -24,7 +26,9 @@ const char usage_text[] =
     "  --help, --version\n";
 
 namespace {
-[[noreturn]] void fail(const std::string& why) { throw std::invalid_argument(why); }
+[[noreturn]] void fail(const std::string& why) {
+  throw std::invalid_argument(why);
+}
 
 double positive_number(const std::string& option, const std::string& value) {
   double number = 0;
@@ -83,7 +87,8 @@ Options parse_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--max-seconds") {
       o.max_seconds = positive_number(name, value);
     } else if (name == "--drive") {
-      if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0])))
+      if (value.size() < 3 || value[1] != ':' ||
+          !std::isalpha(static_cast<unsigned char>(value[0])))
         fail("--drive needs X:DIR, not '" + value + "'");
       o.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])))] =
           value.substr(2);

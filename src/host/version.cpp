@@ -2,6 +2,8 @@
 
 namespace host {
 
-const char* version() { return QUILLMERE_VERSION; }
+const char* version() {
+  return QUILLMERE_VERSION;
+}
 
 }  // namespace host

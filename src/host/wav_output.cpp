@@ -1,5 +1,6 @@
 #include "host/wav_output.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace host {
@@ -20,7 +21,9 @@ WavOutput::WavOutput(const std::string& path, int rate_hz, double clock_hz)
   pending_.reserve(block_frames);
 }
 
-WavOutput::~WavOutput() { flush(); }
+WavOutput::~WavOutput() {
+  flush();
+}
 
 void WavOutput::write(std::uint8_t value, pc::Cycles at) {
   render_until(at);
@@ -33,8 +36,9 @@ void WavOutput::finish(pc::Cycles at) {
 }
 
 void WavOutput::render_until(pc::Cycles at) {
-  auto frame = static_cast<std::uint64_t>(static_cast<double>(at) * frames_per_cycle_);
-  while (frames_rendered_ < frame) {
+  // Frame k samples the converter at k / rate: every frame before `at` holds the old value.
+  auto frames = static_cast<std::uint64_t>(std::ceil(static_cast<double>(at) * frames_per_cycle_));
+  while (frames_rendered_ < frames) {
     pending_.push_back(held_);
     ++frames_rendered_;
     if (pending_.size() == block_frames) flush();

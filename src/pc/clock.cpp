@@ -10,6 +10,9 @@ namespace pc {
 namespace {
 // Realtime pacing lets the emulated clock run at most this far ahead.
 constexpr double max_lead_seconds = 0.002;
+// A longer lead is slept in slices of this, so that the screen and a break
+// are seen during a long busy-wait, not after it.
+constexpr double pace_slice_seconds = 0.010;
 }  // namespace
 
 Clock::Clock(double hz, Speed speed, const std::atomic<int>* break_status)
@@ -22,10 +25,20 @@ Clock::Clock(double hz, Speed speed, const std::atomic<int>* break_status)
 }
 
 void Clock::run_on_to(Cycles t) {
-  if (t > now_) {
-    now_ = std::min(t, time_limit_);
-    check();
+  t = std::min(t, time_limit_);
+  if (t <= now_) return;
+  if (speed_ == Speed::realtime) {
+    // The wait passes in real time, so a break during it ends it then.
+    while (now_ < t) {
+      std::this_thread::sleep_for(
+          std::chrono::duration<double>(std::min(seconds(t - now_), pace_slice_seconds)));
+      now_ = std::min(t, std::max(now_, wall_cycles()));
+      check_break();
+      if (tick_) tick_();
+    }
   }
+  now_ = t;
+  check();
 }
 
 void Clock::catch_up_with_wall() {
@@ -38,11 +51,15 @@ void Clock::set_time_limit(Cycles limit) {
   schedule_next_check();
 }
 
-void Clock::check() {
+void Clock::check_break() const {
   if (break_status_ != nullptr) {
     if (int status = break_status_->load(std::memory_order_relaxed); status != 0)
       throw MachineStop{MachineStop::Why::break_requested, status};
   }
+}
+
+void Clock::check() {
+  check_break();
   if (now_ >= time_limit_) throw MachineStop{MachineStop::Why::time_limit, 3};
   // The tick comes before the pacing sleep: a long busy-wait has then
   // already been rendered when the sound device needs it.
@@ -52,8 +69,13 @@ void Clock::check() {
 }
 
 void Clock::pace() {
-  double lead = seconds(now_) - seconds(wall_cycles());
-  if (lead > max_lead_seconds) std::this_thread::sleep_for(std::chrono::duration<double>(lead));
+  for (;;) {
+    double lead = seconds(now_) - seconds(wall_cycles());
+    if (lead <= max_lead_seconds) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(lead, pace_slice_seconds)));
+    check_break();
+    if (tick_) tick_();
+  }
 }
 
 Cycles Clock::wall_cycles() const {

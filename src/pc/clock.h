@@ -41,6 +41,7 @@ class Clock {
 
  private:
   void check();
+  void check_break() const;
   void pace();
   Cycles wall_cycles() const;
   void schedule_next_check();

@@ -18,8 +18,8 @@ ConverterCard::ConverterCard(const Clock& clock, AnalogInput& input, AnalogOutpu
     : clock_(clock), input_(input), output_(output) {}
 
 void ConverterCard::attach_to(IoBus& bus) {
-  for (std::uint16_t port : {channel_select_port, ad_data_port, da_data_port, ad573_control_port,
-                             ad573_data_port})
+  for (std::uint16_t port :
+       {channel_select_port, ad_data_port, da_data_port, ad573_control_port, ad573_data_port})
     bus.attach(port, *this);
 }
 

@@ -6,10 +6,10 @@ namespace pc {
 // deep it is: files and hosts are closed by unwinding.
 struct MachineStop {
   enum class Why {
-    program_ended,   // the program ended through DOS
-    break_requested, // Ctrl-C or a signal
-    time_limit,      // --max-seconds of emulated time have passed
-    keys_exhausted,  // the key script has run out and the program waits for a key
+    program_ended,    // the program ended through DOS
+    break_requested,  // Ctrl-C or a signal
+    time_limit,       // --max-seconds of emulated time have passed
+    keys_exhausted,   // the key script has run out and the program waits for a key
   };
   Why why;
   int exit_status;

@@ -1,10 +1,23 @@
 #include "pc/pc.h"
 
+#include "pc/silent_signals.h"
+
 namespace pc {
 
 namespace {
 constexpr std::uint32_t bda_start = 0x400, bda_end = 0x500;
 constexpr std::uint32_t video_start = 0xB8000, video_end = 0xC0000;
+
+// Stateless stand-ins for a part no host backs.
+AnalogInput& or_silence(AnalogInput* input) {
+  static SilentInput silence;
+  return input != nullptr ? *input : silence;
+}
+
+AnalogOutput& or_nowhere(AnalogOutput* output) {
+  static NoOutput nowhere;
+  return output != nullptr ? *output : nowhere;
+}
 
 std::uint32_t physical(std::uint16_t segment, std::uint16_t offset) {
   return (static_cast<std::uint32_t>(segment) * 16 + offset) & 0xFFFFF;
@@ -16,8 +29,7 @@ Pc::Pc(const PcConfig& config, const Hosts& hosts)
       speaker(clock),
       keyboard(bda, clock),
       video(bda, clock),
-      card(clock, hosts.input != nullptr ? *hosts.input : silent_input_,
-           hosts.output != nullptr ? *hosts.output : no_output_),
+      card(clock, or_silence(hosts.input), or_nowhere(hosts.output)),
       bios(*this),
       dos(*this) {
   pic.attach_to(bus);

@@ -11,7 +11,6 @@
 #include "pc/interrupt_controller.h"
 #include "pc/io_bus.h"
 #include "pc/keyboard.h"
-#include "pc/silent_signals.h"
 #include "pc/speaker.h"
 #include "pc/timing.h"
 #include "pc/video.h"
@@ -54,7 +53,9 @@ class Pc {
   void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 
   // The keyboard interrupt, taken wherever the real one could have been.
-  void service_keyboard() { keyboard.service(interrupt_flag_ && pic.line_open(InterruptController::keyboard_line)); }
+  void service_keyboard() {
+    keyboard.service(interrupt_flag_ && pic.line_open(InterruptController::keyboard_line));
+  }
 
   Clock clock;
   BiosDataArea bda;
@@ -63,16 +64,12 @@ class Pc {
   Speaker speaker;
   Keyboard keyboard;
   Video video;
-
- private:
-  SilentInput silent_input_;
-  NoOutput no_output_;
-  bool interrupt_flag_ = true;
-
- public:
   ConverterCard card;
   Bios bios;
   Dos dos;
+
+ private:
+  bool interrupt_flag_ = true;
 };
 
 }  // namespace pc

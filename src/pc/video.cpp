@@ -175,8 +175,7 @@ void Video::advance_line(std::uint8_t page, int column) {
     // The new bottom line takes the attribute under the cursor, as the BIOS does.
     std::uint8_t attribute =
         memory_[text_offset(page, row, std::min(cursor_column(page), std::uint8_t{79})) + 1];
-    scroll(true, 1, mode() == graphics_mode ? 0 : attribute, 0, 0, text_rows - 1,
-           text_columns - 1);
+    scroll(true, 1, mode() == graphics_mode ? 0 : attribute, 0, 0, text_rows - 1, text_columns - 1);
   }
   bda_.set_word(BiosDataArea::cursor_position + 2 * page,
                 static_cast<std::uint16_t>(row << 8 | column));

@@ -27,8 +27,8 @@ class Video {
   // 10h functions 06h and 07h: scroll a window by `lines`; 0 blanks it.
   void scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                  std::uint8_t bottom, std::uint8_t right);
-  void scroll_down(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
-                   std::uint8_t left, std::uint8_t bottom, std::uint8_t right);
+  void scroll_down(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
+                   std::uint8_t bottom, std::uint8_t right);
   // 10h function 08h: the character at the cursor of `page`.
   std::uint8_t read_character(std::uint8_t page) const;
   // 10h function 0Eh, the teletype output DOS prints through. In text mode a

@@ -20,13 +20,9 @@ struct VideoSnapshot {
 
   // Text mode: the character and attribute of a cell of the active page.
   std::uint8_t character(int row, int column) const { return memory[cell_offset(row, column)]; }
-  std::uint8_t attribute(int row, int column) const {
-    return memory[cell_offset(row, column) + 1];
-  }
+  std::uint8_t attribute(int row, int column) const { return memory[cell_offset(row, column) + 1]; }
   // Graphics mode: whether a pixel of the 640x200 frame is lit.
-  bool pixel(int x, int y) const {
-    return (memory[frame_offset(x, y)] & (0x80 >> (x & 7))) != 0;
-  }
+  bool pixel(int x, int y) const { return (memory[frame_offset(x, y)] & (0x80 >> (x & 7))) != 0; }
 
   std::size_t cell_offset(int row, int column) const {
     return (active_page * 0x1000u + row * 160u + column * 2u) % video_memory_size;

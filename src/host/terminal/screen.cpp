@@ -1,0 +1,216 @@
+#include "host/terminal/screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/cp437.h"
+#include "host/terminal/bitmap.h"
+#include "host/terminal/braille.h"
+#include "host/terminal/curses_api.h"
+#include "host/terminal/pixel_images.h"
+
+namespace host::terminal {
+
+namespace {
+constexpr std::uint8_t graphics_attribute = 0x0F;  // lit pixels white on black
+// Cells assumed when the terminal does not tell its pixel size.
+constexpr int default_cell_width_px = 10, default_cell_height_px = 20;
+
+int colours_per_foreground(ColourDepth depth) {
+  return depth >= ColourDepth::sixteen ? 16 : 8;
+}
+
+int pair_number(const CellStyle& style, ColourDepth depth) {
+  if (depth == ColourDepth::none) return 0;
+  return 1 + style.background * colours_per_foreground(depth) + style.foreground;
+}
+
+void define_colour_pairs(ColourDepth depth) {
+  if (depth == ColourDepth::none) return;
+  int per_foreground = colours_per_foreground(depth);
+  for (int background = 0; background < 8; ++background)
+    for (int foreground = 0; foreground < per_foreground; ++foreground)
+      init_extended_pair(1 + background * per_foreground + foreground,
+                         terminal_colour(foreground, depth), terminal_colour(background, depth));
+}
+}  // namespace
+
+Capabilities ncurses_capabilities() {
+  Capabilities c;
+  if (has_colors() && start_color() == OK) {
+    use_default_colors();  // beside the PC screen, the terminal keeps its own colours
+    if (COLORS >= 0x1000000 && tigetflag("RGB") > 0)
+      c.depth = ColourDepth::direct;
+    else if (COLORS >= 256)
+      c.depth = ColourDepth::palette256;
+    else if (COLORS >= 16)
+      c.depth = ColourDepth::sixteen;
+    else if (COLORS >= 8)
+      c.depth = ColourDepth::eight;
+    // Every attribute's pair must exist, or bright colours give way to bold.
+    if (c.depth >= ColourDepth::sixteen && COLOR_PAIRS <= 128) c.depth = ColourDepth::eight;
+    if (c.depth == ColourDepth::eight && COLOR_PAIRS <= 64) c.depth = ColourDepth::none;
+  }
+  c.cursor_styles = !capability("Ss").empty();
+  return c;
+}
+
+Screen::Screen(const Capabilities& capabilities, std::FILE* out) : caps_(capabilities), out_(out) {
+  define_colour_pairs(caps_.depth);
+  resize(LINES, COLS, caps_.cell_width_px, caps_.cell_height_px);
+}
+
+void Screen::resize(int rows, int columns, int cell_width_px, int cell_height_px) {
+  if (rows != LINES || columns != COLS) resizeterm(rows, columns);
+  layout_ = layout_for(rows, columns);
+  caps_.cell_width_px = cell_width_px;
+  caps_.cell_height_px = cell_height_px;
+  repaint_ = true;
+}
+
+void Screen::draw(const pc::VideoSnapshot& s, const std::string& status) {
+  if (s.mode != drawn_mode_) repaint_ = true;
+  if (repaint_) {
+    erase();
+    // A pixel image is unknown to ncurses: only a real clear removes it.
+    clearok(stdscr, TRUE);
+    if (caps_.graphics == PixelGraphics::kitty) write_raw(kitty_delete_images);
+    drawn_line_.clear();
+  }
+  bool graphics = s.mode == pc::graphics_mode;
+  if (!graphics)
+    draw_text(s);
+  else if (caps_.graphics == PixelGraphics::braille)
+    draw_braille(s);
+  draw_line(status);
+  if (graphics) {
+    set_cursor(CursorShape::hidden);
+  } else {
+    place_cursor(s);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (!cursor_style_.empty()) write_raw(std::exchange(cursor_style_, {}));
+  if (graphics && caps_.graphics != PixelGraphics::braille) draw_pixels(s);
+  drawn_mode_ = s.mode;
+  repaint_ = false;
+}
+
+void Screen::put_cell(int row, int column, char32_t glyph, std::uint8_t attribute) {
+  CellStyle style = style_for_attribute(attribute, caps_.depth);
+  attr_t attrs = A_NORMAL;
+  if (style.bold) attrs |= A_BOLD;
+  if (style.blink) attrs |= A_BLINK;
+  if (style.reverse) attrs |= A_REVERSE;
+  wchar_t text[2] = {static_cast<wchar_t>(glyph), 0};
+  cchar_t cell;
+  setcchar(&cell, text, attrs, static_cast<short>(pair_number(style, caps_.depth)), nullptr);
+  mvwadd_wch(stdscr, row, column, &cell);
+}
+
+void Screen::draw_text(const pc::VideoSnapshot& s) {
+  for (int row = 0; row < layout_.text_rows; ++row) {
+    for (int column = 0; column < layout_.text_columns; ++column) {
+      std::uint8_t character = s.character(row, column), attribute = s.attribute(row, column);
+      auto cell = static_cast<std::uint16_t>(character | attribute << 8);
+      std::uint16_t& drawn = drawn_cells_[row * pc::text_columns + column];
+      if (!repaint_ && drawn == cell) continue;
+      drawn = cell;
+      put_cell(row, column, cp437_to_unicode(character), attribute);
+    }
+  }
+}
+
+void Screen::draw_braille(const pc::VideoSnapshot& s) {
+  std::vector<char32_t> cells = braille_frame(s, layout_.graphics_rows, layout_.graphics_columns);
+  if (repaint_ || drawn_braille_.size() != cells.size()) drawn_braille_.assign(cells.size(), 0);
+  for (int row = 0; row < layout_.graphics_rows; ++row) {
+    for (int column = 0; column < layout_.graphics_columns; ++column) {
+      std::size_t i = static_cast<std::size_t>(row) * layout_.graphics_columns + column;
+      if (drawn_braille_[i] == cells[i]) continue;
+      drawn_braille_[i] = cells[i];
+      put_cell(row, column, cells[i], graphics_attribute);
+    }
+  }
+}
+
+void Screen::draw_pixels(const pc::VideoSnapshot& s) {
+  if (!repaint_ && s.memory == drawn_frame_) return;
+  drawn_frame_ = s.memory;
+  int cell_w = caps_.cell_width_px > 0 ? caps_.cell_width_px : default_cell_width_px;
+  int cell_h = caps_.cell_height_px > 0 ? caps_.cell_height_px : default_cell_height_px;
+  int rows = layout_.graphics_rows, columns = layout_.graphics_columns;
+  std::string image;
+  if (caps_.graphics == PixelGraphics::kitty) {
+    // The terminal scales the picture; it only has to be no larger than the box.
+    Bitmap b = scale_frame(s, std::min(pc::frame_width, columns * cell_w),
+                           std::min(pc::frame_height, rows * cell_h));
+    image = kitty_image(b, columns, rows);
+  } else {
+    // A sixel image reaching the bottom line would scroll the screen.
+    if (rows >= layout_.rows) rows = std::max(1, layout_.rows - 1);
+    image = sixel_image(scale_frame(s, columns * cell_w, rows * cell_h));
+  }
+  // Saved and restored around the image, the cursor is where ncurses left it.
+  write_raw("\x1b" "7\x1b[H" + image + "\x1b" "8");
+}
+
+void Screen::draw_line(const std::string& status) {
+  if (layout_.line_row < 0) return;
+  std::string text = layout_.too_small ? too_small_notice(layout_.rows, layout_.columns) : status;
+  if (!repaint_ && text == drawn_line_) return;
+  drawn_line_ = text;
+  // The host's own line, in reverse so it is not taken for the PC's screen.
+  std::wstring wide;
+  std::size_t at = 0;
+  while (at < text.size() && static_cast<int>(wide.size()) < layout_.columns) {
+    std::optional<char32_t> c = next_utf8(text, at);
+    wide += static_cast<wchar_t>(c.value_or(U'?'));
+  }
+  wide.resize(static_cast<std::size_t>(layout_.columns), L' ');
+  wattr_set(stdscr, A_REVERSE, 0, nullptr);
+  mvwaddnwstr(stdscr, layout_.line_row, 0, wide.c_str(), layout_.columns);
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
+}
+
+void Screen::place_cursor(const pc::VideoSnapshot& s) {
+  CursorShape shape = cursor_shape(s.cursor_start, s.cursor_end, s.cursor_row, s.cursor_column);
+  bool visible_cell = s.cursor_row < layout_.text_rows && s.cursor_column < layout_.text_columns;
+  if (shape != CursorShape::hidden && visible_cell) {
+    wmove(stdscr, s.cursor_row, s.cursor_column);
+    leaveok(stdscr, FALSE);
+  } else {
+    shape = CursorShape::hidden;
+    leaveok(stdscr, TRUE);
+  }
+  set_cursor(shape);
+}
+
+void Screen::set_cursor(CursorShape shape) {
+  if (cursor_known_ && shape == drawn_cursor_) return;
+  cursor_known_ = true;
+  drawn_cursor_ = shape;
+  if (shape == CursorShape::hidden) {
+    curs_set(0);
+    return;
+  }
+  if (caps_.cursor_styles) {
+    curs_set(1);
+    // Steady block 2, steady underline 4; sent once ncurses has drawn.
+    cursor_style_ = tiparm(capability("Ss").c_str(), shape == CursorShape::block ? 2 : 4);
+  } else {
+    curs_set(shape == CursorShape::block ? 2 : 1);
+  }
+}
+
+void Screen::bell() {
+  beep();
+}
+
+void Screen::write_raw(const std::string& bytes) {
+  std::fflush(out_);
+  std::fwrite(bytes.data(), 1, bytes.size(), out_);
+  std::fflush(out_);
+}
+
+}  // namespace host::terminal

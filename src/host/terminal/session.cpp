@@ -1,0 +1,172 @@
+#include "host/terminal/session.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <langinfo.h>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <stdexcept>
+
+#include "host/terminal/curses_api.h"
+#include "host/terminal/graphics_replies.h"
+#include "host/terminal/pixel_images.h"
+
+namespace host::terminal {
+
+namespace {
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+constexpr auto reply_timeout = std::chrono::milliseconds(300);
+
+// What a crash handler needs, prepared beforehand: it may only write bytes
+// and set the terminal's modes.
+struct CrashRestore {
+  int input_fd = -1, output_fd = -1;
+  termios modes{};
+  bool have_modes = false;
+  char bytes[512]{};
+  std::size_t length = 0;
+};
+CrashRestore crash_restore;
+
+extern "C" void on_crash_signal(int signal_number) {
+  if (crash_restore.length > 0) [[maybe_unused]]
+    ssize_t written = write(crash_restore.output_fd, crash_restore.bytes, crash_restore.length);
+  if (crash_restore.have_modes) tcsetattr(crash_restore.input_fd, TCSANOW, &crash_restore.modes);
+  // The handler was reset to the default: the signal ends the process as it would have.
+  raise(signal_number);
+}
+
+void set_crash_bytes(const std::string& bytes) {
+  std::size_t n = std::min(bytes.size(), sizeof crash_restore.bytes);
+  std::memcpy(crash_restore.bytes, bytes.data(), n);
+  crash_restore.length = n;
+}
+
+// ncursesw needs a UTF-8 locale to draw the PC's glyphs.
+void use_utf8_locale() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// tmux and screen take an unknown APC string for a window title, and so
+// would show the kitty query as one; they draw no kitty images anyway.
+bool multiplexed() {
+  const char* term = std::getenv("TERM");
+  std::string_view type = term != nullptr ? term : "";
+  return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+         type.starts_with("screen") || type.starts_with("tmux");
+}
+
+void write_all(int fd, const std::string& bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) return;
+    at += static_cast<std::size_t>(n);
+  }
+}
+}  // namespace
+
+TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
+  termios modes{};
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(input_fd_, &modes) != 0)
+    throw std::runtime_error("standard input and output are not a terminal; run with --keys=FILE");
+  push_undo([this, modes] { tcsetattr(input_fd_, TCSANOW, &modes); });
+  crash_restore.input_fd = input_fd_;
+  crash_restore.output_fd = STDOUT_FILENO;
+  crash_restore.modes = modes;
+  crash_restore.have_modes = true;
+
+  struct sigaction crash {};
+  crash.sa_handler = on_crash_signal;
+  crash.sa_flags = SA_RESETHAND;
+  sigemptyset(&crash.sa_mask);
+  for (int s : crash_signals) {
+    struct sigaction previous {};
+    sigaction(s, &crash, &previous);
+    push_undo([s, previous] { sigaction(s, &previous, nullptr); });
+  }
+
+  use_utf8_locale();
+  SCREEN* screen = newterm(nullptr, out_, stdin);
+  if (screen == nullptr) {
+    run_undo();
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("ncurses does not know the terminal type ") +
+                             (term != nullptr ? term : "(TERM is not set)"));
+  }
+  set_term(screen);
+  push_undo([screen] {
+    endwin();
+    delscreen(screen);
+  });
+  raw();
+  noecho();
+  nonl();
+  // The keypad then tells its + - * and Enter from the main keys.
+  keypad(stdscr, TRUE);
+  capabilities_ = ncurses_capabilities();
+  std::string restore = capability("rmkx");
+  if (capabilities_.cursor_styles) restore += capability("Se");
+  push_undo([restore] { write_all(STDOUT_FILENO, restore); });
+  restore += capability("sgr0") + capability("cnorm") + capability("rmcup");
+
+  detect_pixel_graphics();
+  if (capabilities_.graphics == PixelGraphics::kitty) {
+    restore = kitty_delete_images + restore;
+    push_undo([] { write_all(STDOUT_FILENO, kitty_delete_images); });
+  }
+  set_crash_bytes(restore);
+  push_undo([] { crash_restore.length = 0; });
+
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    capabilities_.cell_width_px = size.ws_xpixel / size.ws_col;
+    capabilities_.cell_height_px = size.ws_ypixel / size.ws_row;
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  run_undo();
+}
+
+void TerminalSession::run_undo() {
+  while (!undo_.empty()) {
+    undo_.back()();
+    undo_.pop_back();
+  }
+}
+
+void TerminalSession::detect_pixel_graphics() {
+  wrefresh(stdscr);
+  write_all(STDOUT_FILENO, multiplexed() ? device_attributes_query : graphics_queries);
+  std::string replies;
+  auto deadline = std::chrono::steady_clock::now() + reply_timeout;
+  GraphicsReplies parsed;
+  while (!parsed.answered) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd{input_fd_, POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[256];
+    ssize_t n = read(input_fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    replies.append(buffer, static_cast<std::size_t>(n));
+    parsed = parse_graphics_replies(replies);
+  }
+  parsed = parse_graphics_replies(replies);
+  capabilities_.graphics = parsed.kitty   ? PixelGraphics::kitty
+                           : parsed.sixel ? PixelGraphics::sixel
+                                          : PixelGraphics::braille;
+  early_input_ = std::move(parsed.other_input);
+}
+
+}  // namespace host::terminal

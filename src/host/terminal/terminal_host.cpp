@@ -1,0 +1,198 @@
+#include "host/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <stdexcept>
+
+#include "host/terminal/curses_api.h"
+
+namespace host::terminal {
+
+namespace {
+// How long the bytes of one key may straggle: a lone ESC is Esc after this.
+constexpr int escape_timeout_ms = 30;
+constexpr auto status_interval = std::chrono::milliseconds(100);
+
+// SIGWINCH reaches the thread through its wake pipe.
+std::atomic<int> resize_pipe{-1};
+std::atomic<bool> resized{false};
+
+extern "C" void on_resize_signal(int) {
+  resized.store(true);
+  int fd = resize_pipe.load();
+  if (fd >= 0) [[maybe_unused]]
+    ssize_t n = write(fd, "r", 1);
+}
+
+std::vector<KeySequence> taught_sequences() {
+  // The keys whose sequences differ most between terminals, as this one's
+  // description names them.
+  struct Named {
+    const char* capability;
+    pc::Key key;
+  };
+  static constexpr Named named[] = {
+      {"kf1", {0, 0x3B}},   {"kf2", {0, 0x3C}},   {"kf3", {0, 0x3D}},   {"kf4", {0, 0x3E}},
+      {"kf5", {0, 0x3F}},   {"kf6", {0, 0x40}},   {"kf7", {0, 0x41}},   {"kf8", {0, 0x42}},
+      {"kf9", {0, 0x43}},   {"kf10", {0, 0x44}},  {"khome", {0, 0x47}}, {"kend", {0, 0x4F}},
+      {"kpp", {0, 0x49}},   {"knp", {0, 0x51}},   {"kich1", {0, 0x52}}, {"kdch1", {0, 0x53}},
+      {"kcuu1", {0, 0x48}}, {"kcud1", {0, 0x50}}, {"kcub1", {0, 0x4B}}, {"kcuf1", {0, 0x4D}},
+  };
+  std::vector<KeySequence> out;
+  for (const Named& n : named) {
+    std::string bytes = capability(n.capability);
+    if (bytes.size() > 1 && bytes[0] == '\x1b') out.push_back({bytes, n.key});
+  }
+  return out;
+}
+
+void terminal_size(int& rows, int& columns, int& cell_w, int& cell_h) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  rows = size.ws_row;
+  columns = size.ws_col;
+  cell_w = size.ws_xpixel / size.ws_col;
+  cell_h = size.ws_ypixel / size.ws_row;
+}
+}  // namespace
+
+TerminalHost::TerminalHost(std::atomic<int>& break_status, StatusText status)
+    : keys_(break_status), status_(std::move(status)) {
+  if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0)
+    throw std::runtime_error("cannot make a pipe for the terminal thread");
+  resize_pipe.store(wake_pipe_[1]);
+  struct sigaction action {};
+  action.sa_handler = on_resize_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
+  screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
+  taught_ = taught_sequences();
+  pending_input_ = session_.take_early_input();
+  keys_.set_after_wait([this] { post_status(); });
+  thread_ = std::thread([this] { run(); });
+}
+
+TerminalHost::~TerminalHost() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_thread();
+  thread_.join();
+  signal(SIGWINCH, SIG_DFL);
+  resize_pipe.store(-1);
+  close(wake_pipe_[0]);
+  close(wake_pipe_[1]);
+}
+
+void TerminalHost::show(const pc::VideoSnapshot& snapshot) {
+  std::string status = status_ ? status_() : std::string();
+  {
+    std::lock_guard lock(mutex_);
+    if (!posted_) posted_ = std::make_unique<pc::VideoSnapshot>();
+    *posted_ = snapshot;
+    snapshot_posted_ = true;
+    posted_status_ = std::move(status);
+  }
+  last_status_ = std::chrono::steady_clock::now();
+  wake_thread();
+}
+
+void TerminalHost::post_status() {
+  // While the program waits, only the status line changes: the emulated clock.
+  auto now = std::chrono::steady_clock::now();
+  if (!status_ || now - last_status_ < status_interval) return;
+  last_status_ = now;
+  std::string status = status_();
+  {
+    std::lock_guard lock(mutex_);
+    posted_status_ = std::move(status);
+  }
+  wake_thread();
+}
+
+void TerminalHost::tone(double, pc::Cycles) {
+  {
+    std::lock_guard lock(mutex_);
+    ++bells_;
+  }
+  wake_thread();
+}
+
+void TerminalHost::wake_thread() {
+  [[maybe_unused]] ssize_t n = write(wake_pipe_[1], "w", 1);
+}
+
+void TerminalHost::read_keys(bool quiet) {
+  ParsedInput parsed = parse_terminal_input(pending_input_, quiet, taught_);
+  pending_input_.erase(0, parsed.consumed);
+  for (const InputEvent& e : parsed.events) {
+    if (e.kind == InputEvent::Kind::break_request)
+      keys_.request_break();
+    else
+      keys_.push(e.key);
+  }
+}
+
+void TerminalHost::run() {
+  pc::VideoSnapshot shown;
+  bool have_snapshot = false;
+  std::string status;
+  bool input_open = true;
+  read_keys(false);
+  for (;;) {
+    pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {session_.input_fd(), POLLIN, 0}};
+    int timeout = pending_input_.empty() ? -1 : escape_timeout_ms;
+    int ready = ::poll(fds, input_open ? 2 : 1, timeout);
+    if (ready == 0) read_keys(true);
+    if (ready > 0 && input_open && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char buffer[4096];
+      ssize_t n = read(session_.input_fd(), buffer, sizeof buffer);
+      if (n > 0) {
+        pending_input_.append(buffer, static_cast<std::size_t>(n));
+        read_keys(false);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal has gone: as when it hangs up.
+        input_open = false;
+        raise(SIGHUP);
+      }
+    }
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+      char drain[256];
+      while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
+      }
+    }
+    int bells = 0;
+    bool redraw = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      if (snapshot_posted_) {
+        std::swap(shown, *posted_);
+        snapshot_posted_ = false;
+        have_snapshot = redraw = true;
+      }
+      if (posted_status_ != status) {
+        status = posted_status_;
+        redraw = true;
+      }
+      std::swap(bells, bells_);
+    }
+    if (resized.exchange(false)) {
+      int rows = screen_->layout().rows, columns = screen_->layout().columns, cell_w = 0,
+          cell_h = 0;
+      terminal_size(rows, columns, cell_w, cell_h);
+      screen_->resize(rows, columns, cell_w, cell_h);
+      redraw = true;
+    }
+    if (redraw && have_snapshot) screen_->draw(shown, status);
+    for (; bells > 0; --bells) screen_->bell();
+  }
+}
+
+}  // namespace host::terminal

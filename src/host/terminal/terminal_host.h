@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "host/terminal/key_parser.h"
+#include "host/terminal/key_source.h"
+#include "host/terminal/session.h"
+#include "pc/speaker.h"
+#include "pc/video_snapshot.h"
+
+namespace host::terminal {
+
+// The terminal as the PC's screen, keyboard and (by its bell) speaker. A
+// thread of its own reads the keys and draws; the program's thread meets it
+// at three points, each under one mutex: snapshots and the status line in
+// (show), keys out (keys()), and bells in (tone).
+class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink {
+ public:
+  // The status line's text, asked for on the program's thread.
+  using StatusText = std::function<std::string()>;
+
+  // Takes over the terminal; throws std::runtime_error when there is none.
+  TerminalHost(std::atomic<int>& break_status, StatusText status);
+  ~TerminalHost() override;
+
+  pc::KeySource& keys() { return keys_; }
+
+  void show(const pc::VideoSnapshot& snapshot) override;
+  void tone(double frequency_hz, pc::Cycles at) override;
+  void silence(pc::Cycles) override {}
+
+ private:
+  void run();
+  void read_keys(bool quiet);
+  void post_status();
+  void wake_thread();
+
+  TerminalSession session_;
+  TerminalKeySource keys_;
+  StatusText status_;
+  std::unique_ptr<Screen> screen_;
+  int wake_pipe_[2] = {-1, -1};
+  std::vector<KeySequence> taught_;
+  std::string pending_input_;  // bytes of a key not yet complete
+
+  std::mutex mutex_;  // guards what follows up to the thread
+  std::unique_ptr<pc::VideoSnapshot> posted_;
+  bool snapshot_posted_ = false;
+  std::string posted_status_;
+  int bells_ = 0;
+  bool stopping_ = false;
+
+  std::chrono::steady_clock::time_point last_status_{};
+  std::thread thread_;
+};
+
+}  // namespace host::terminal

@@ -1,0 +1,306 @@
+// The real program in a real terminal: tmux runs it, sends it keys and
+// signals, and shows what reached the screen.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "host/break_signals.h"
+#include "host/terminal/terminal_host.h"
+#include "pane_cells.h"
+#include "support/snapshots.h"
+#include "support/tmux.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::parse_pane;
+using testing_support::row_text;
+using testing_support::Tmux;
+
+// 256-colour numbers of the CGA colours the menu uses.
+constexpr int light_blue = 63, green = 34, light_magenta = 207, bright_white = 231, red = 124;
+
+std::string program() {
+  const char* bin = std::getenv("QUILLMERE_BIN");
+  return bin != nullptr ? bin : "quillmere";
+}
+
+std::filesystem::path scratch_dir() {
+  static int counter = 0;
+  auto dir = std::filesystem::temp_directory_path() /
+             ("quillmere-terminal-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The program started from the pane's shell, its process id in a file so
+// that signals can be sent to it alone, and its exit status echoed after it.
+class Running {
+ public:
+  Running(Tmux& tmux, const std::string& command = program() + " --input=silence --output=none")
+      : tmux_(tmux), dir_(scratch_dir()) {
+    tmux_.type_line("sh -c 'echo $$ > " + (dir_ / "pid").string() + "; exec " + command +
+                    "'; echo \"ex\"\"it=$?\"");  // the typed line itself never says exit=
+  }
+  ~Running() { std::filesystem::remove_all(dir_); }
+
+  pid_t pid() {
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream file(dir_ / "pid");
+      pid_t pid = 0;
+      if (file >> pid && pid > 0) return pid;
+      std::this_thread::sleep_for(10ms);
+    }
+    return 0;
+  }
+  bool wait_for_menu() { return tmux_.wait_for_text("Return to DOS"); }
+  // The status the shell saw, once the program has ended.
+  std::string exit_status(std::chrono::milliseconds timeout = 10s) {
+    std::string status;
+    tmux_.wait_for(
+        [&](const std::string& screen) {
+          std::size_t at = screen.find("exit=");
+          if (at == std::string::npos) return false;
+          status = screen.substr(at + 5, screen.find('\n', at) - at - 5);
+          return true;
+        },
+        timeout);
+    return status;
+  }
+
+ private:
+  Tmux& tmux_;
+  std::filesystem::path dir_;
+};
+
+// After the program: the shell's own screen back, its prompt on the line
+// below the status, cursor shown, keypad and colours as they were.
+void expect_clean_terminal(Tmux& tmux) {
+  EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux.format("#{keypad_flag}"), "0");
+  EXPECT_EQ(tmux.format("#{keypad_cursor_flag}"), "0");
+  std::string screen = tmux.capture();
+  EXPECT_NE(screen.find("sh -c 'echo $$"), std::string::npos) << "the command line is still there";
+  std::size_t status_line = screen.find("exit=");
+  ASSERT_NE(status_line, std::string::npos);
+  EXPECT_EQ(screen.find(Tmux::prompt, status_line), screen.find('\n', status_line) + 1);
+  std::string styled = tmux.capture(true);
+  EXPECT_EQ(styled.find("\x1b[3"), std::string::npos) << "no colour left behind";
+  EXPECT_EQ(styled.find("\x1b[4"), std::string::npos);
+}
+
+void quit_with_status_0_and_clean_terminal(Tmux& tmux, Running& quillmere, const char* key) {
+  tmux.keys(key);
+  EXPECT_EQ(quillmere.exit_status(), "0");
+  expect_clean_terminal(tmux);
+}
+
+TEST(TerminalProgram, MenuTextAndColoursAtEachSize) {
+  struct Size {
+    int columns, rows;
+  };
+  for (Size size : {Size{80, 25}, Size{100, 30}}) {
+    SCOPED_TRACE(testing::Message() << size.columns << "x" << size.rows);
+    Tmux tmux(size.columns, size.rows);
+    Running quillmere(tmux);
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    auto pane = parse_pane(tmux.capture(true));
+    EXPECT_EQ(row_text(pane, 0, 0, 31), "╔═════════════════════════════╗");
+    EXPECT_EQ(row_text(pane, 1, 0, 13), "║   Quillmere");
+    EXPECT_EQ(pane[1][4].foreground, light_blue);
+    EXPECT_EQ(row_text(pane, 5, 0, 50), "Buffer Size: FFFF  Sample Rate: 000A  Start: 0000 ");
+    EXPECT_EQ(pane[5][0].foreground, green);
+    EXPECT_EQ(pane[5][13].foreground, light_magenta);
+    EXPECT_EQ(row_text(pane, 7, 4, 27), "p ........ Playback  Memory");
+    EXPECT_EQ(pane[7][4].foreground, bright_white);
+    EXPECT_EQ(pane[7][4].background, red);
+    EXPECT_EQ(row_text(pane, 21, 4, 24), "q or x.... Return to DOS");
+    std::string status = row_text(pane, size.rows - 1);
+    if (size.rows > 25) {
+      EXPECT_NE(status.find("input: silence  output: none  emulated clock:"), std::string::npos);
+      EXPECT_TRUE(pane[size.rows - 1][0].reverse);
+      EXPECT_EQ(row_text(pane, 1, 80), "") << "right of the screen: the terminal's own blank";
+      EXPECT_EQ(row_text(pane, 26), "") << "below it, too";
+    } else {
+      EXPECT_EQ(status.find("emulated clock"), std::string::npos) << "no room for a status";
+    }
+    quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
+  }
+}
+
+TEST(TerminalProgram, KeysChooseCommandsAndQEnds) {
+  Tmux tmux(80, 25);
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu());
+  // The keypad's + is told from the main one only in keypad mode; both
+  // raise the rate.
+  EXPECT_EQ(tmux.format("#{keypad_flag}"), "1");
+  tmux.keys("KP+ +");
+  EXPECT_TRUE(tmux.wait_for_text("Sample Rate: 000C")) << tmux.capture();
+  // Down six times to "c", then Enter: the channel selection.
+  tmux.keys("Down Down Down Down Down Down Down Up");
+  ASSERT_TRUE(tmux.wait_for([&](const std::string&) {
+    auto pane = parse_pane(tmux.capture(true));
+    return pane.size() > 13 && pane[13].size() > 4 && pane[13][4].background == red;
+  })) << tmux.capture();
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.wait_for_text("Select A/D Channel to read (1,2)")) << tmux.capture();
+  // A wrong key beeps: the terminal's bell.
+  EXPECT_EQ(tmux.format("#{window_bell_flag}"), "0");
+  tmux.keys("x");
+  EXPECT_TRUE(
+      tmux.wait_for([&](const std::string&) { return tmux.format("#{window_bell_flag}") == "1"; }));
+  tmux.keys("2");
+  ASSERT_TRUE(quillmere.wait_for_menu());
+  // Esc comes through alone, without waiting long for more of a sequence;
+  // the message before the beep shows at once.
+  auto start = std::chrono::steady_clock::now();
+  tmux.keys("Escape");
+  EXPECT_TRUE(tmux.wait_for_text("Invalid function was called", 1s)) << tmux.capture();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms) << "the beep lasts 0.23 s";
+  quit_with_status_0_and_clean_terminal(tmux, quillmere, "Q");
+}
+
+// Ctrl-C and the signals end the program at once with their status, even
+// in the middle of something long; a crash leaves the terminal clean too.
+TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
+  struct Case {
+    const char* what;
+    int signal_number;  // 0: Ctrl-C typed at the terminal
+    bool busy;          // the program is working through a run of beeps
+    const char* status;
+  };
+  const Case cases[] = {
+      {"Ctrl-C in the channel wait", 0, false, "130"},
+      {"Ctrl-C among the beeps", 0, true, "130"},
+      {"SIGINT", SIGINT, false, "130"},
+      {"SIGTERM among the beeps", SIGTERM, true, "143"},
+      {"SIGHUP", SIGHUP, false, "129"},
+      {"a crash", SIGSEGV, false, "139"},
+      {"an abort", SIGABRT, true, "134"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tmux tmux(80, 25);
+    Running quillmere(tmux);
+    ASSERT_TRUE(quillmere.wait_for_menu());
+    tmux.keys("c");
+    ASSERT_TRUE(tmux.wait_for_text("Select A/D Channel"));
+    // Each wrong key beeps for about 0.14 s of emulated time.
+    if (c.busy) tmux.keys("x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
+    std::this_thread::sleep_for(200ms);
+    auto start = std::chrono::steady_clock::now();
+    if (c.signal_number == 0)
+      tmux.keys("C-c");
+    else
+      ASSERT_EQ(kill(quillmere.pid(), c.signal_number), 0);
+    EXPECT_EQ(quillmere.exit_status(), c.status) << tmux.capture();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "long before the beeps end";
+    expect_clean_terminal(tmux);
+  }
+}
+
+TEST(TerminalProgram, SmallTerminalShowsTheNoticeAndGoesOn) {
+  Tmux tmux(60, 20);
+  Running quillmere(tmux);
+  ASSERT_TRUE(tmux.wait_for_text("needs a terminal of 80x25")) << tmux.capture();
+  ASSERT_TRUE(tmux.wait_for_text("Train system")) << tmux.capture();
+  auto pane = parse_pane(tmux.capture(true));
+  EXPECT_EQ(row_text(pane, 19), "Quillmere needs a terminal of 80x25; this one is 60x20");
+  EXPECT_TRUE(pane[19][0].reverse);
+  EXPECT_EQ(row_text(pane, 1, 0, 13), "║   Quillmere");
+  EXPECT_EQ(row_text(pane, 7, 37, 23), "1 .. Forward Play");
+  EXPECT_EQ(row_text(pane, 18, 4, 21), "a ........ Word recog") << "row 18 is the last that fits";
+  tmux.keys("c");
+  EXPECT_TRUE(tmux.wait_for_text("Select A/D Channel")) << "the program goes on";
+  quit_with_status_0_and_clean_terminal(tmux, quillmere, "1 x");
+}
+
+TEST(TerminalProgram, ResizingRedraws) {
+  Tmux tmux(60, 20);
+  Running quillmere(tmux);
+  ASSERT_TRUE(tmux.wait_for_text("needs a terminal of 80x25"));
+  tmux.resize(100, 30);
+  EXPECT_TRUE(tmux.wait_for([](const std::string& s) {
+    return s.find("Return to DOS") != std::string::npos &&
+           s.find("emulated clock") != std::string::npos && s.find("needs a") == std::string::npos;
+  })) << tmux.capture();
+  auto pane = parse_pane(tmux.capture(true));
+  EXPECT_EQ(row_text(pane, 7, 37, 17), "1 .. Forward Play");
+  EXPECT_EQ(row_text(pane, 21, 4, 24), "q or x.... Return to DOS");
+  EXPECT_EQ(pane[7][4].background, red);
+  tmux.resize(80, 25);
+  EXPECT_TRUE(tmux.wait_for([](const std::string& s) {
+    return s.find("emulated clock") == std::string::npos &&
+           s.find("Return to DOS") != std::string::npos;
+  })) << tmux.capture();
+  tmux.keys("q");
+  EXPECT_EQ(quillmere.exit_status(), "0");
+}
+
+// The child below, run inside tmux: a screen holding every byte value and
+// an escape sequence, as a file name or a loaded sample could put there.
+constexpr const char* child_variable = "QUILLMERE_TERMINAL_CHILD";
+const std::string attack =
+    "\x1b]2;hacked\a\x1b[31;42m\x1b[?25l\x1b[2J\x9b"
+    "1;1H";
+
+pc::VideoSnapshot every_byte_screen() {
+  pc::VideoSnapshot s = testing_support::blank_text_screen();
+  for (int code = 0; code < 256; ++code)
+    s.memory[s.cell_offset(code / 32, code % 32)] = static_cast<std::uint8_t>(code);
+  testing_support::put_text(s, 10, 0, attack);
+  // The file error row's blinking red.
+  s.memory[s.cell_offset(12, 0)] = 'E';
+  s.memory[s.cell_offset(12, 0) + 1] = 0x84;
+  s.cursor_row = 20;
+  s.cursor_column = 10;
+  s.cursor_start = 6;
+  s.cursor_end = 7;
+  return s;
+}
+
+TEST(TerminalScreenChild, ShowsEveryByteUntilAKey) {
+  if (std::getenv(child_variable) == nullptr)
+    GTEST_SKIP() << "run inside tmux by EveryByteArrivesAsItsGlyph";
+  host::terminal::TerminalHost host(host::break_status(), [] { return std::string("child"); });
+  host.show(every_byte_screen());
+  pc::Clock clock(4'772'727.0, pc::Speed::realtime);
+  while (!host.keys().poll(clock.now())) host.keys().wait(clock);
+}
+
+TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {
+  Tmux tmux(80, 25);
+  tmux.set_title("untouched");
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  Running child(tmux,
+                std::string("env ") + child_variable + "=1 " + self +
+                    " --gtest_color=no --gtest_filter=TerminalScreenChild.ShowsEveryByteUntilAKey");
+  ASSERT_TRUE(tmux.wait_for_text("hacked")) << tmux.capture();
+  auto pane = parse_pane(tmux.capture(true));
+  for (int row = 0; row < 8; ++row) {
+    std::string bytes;
+    for (int code = row * 32; code < row * 32 + 32; ++code) bytes += static_cast<char>(code);
+    EXPECT_EQ(row_text(pane, row, 0, 32), testing_support::glyphs(bytes)) << "row " << row;
+  }
+  EXPECT_EQ(row_text(pane, 10, 0, static_cast<int>(attack.size())),
+            testing_support::glyphs(attack));
+  EXPECT_EQ(pane[10][12].foreground, 248) << "light grey, not red";
+  EXPECT_EQ(pane[10][12].background, 16);
+  EXPECT_TRUE(pane[12][0].blink);
+  EXPECT_EQ(pane[12][0].foreground, red);
+  EXPECT_EQ(tmux.format("#{pane_title}"), "untouched");
+  EXPECT_EQ(tmux.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 10,20");
+  EXPECT_EQ(row_text(pane, 0, 0, 1), " ") << "the screen was not cleared by the bytes";
+  quit_with_status_0_and_clean_terminal(tmux, child, "Enter");
+}
+
+}  // namespace

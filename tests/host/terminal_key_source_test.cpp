@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "host/terminal/key_source.h"
+#include "pc/machine_stop.h"
+
+namespace {
+
+using host::terminal::TerminalKeySource;
+using namespace std::chrono_literals;
+
+TEST(TerminalKeySource, KeysFromAnotherThreadWakeTheWaitInOrder) {
+  std::atomic<int> break_status{0};
+  TerminalKeySource source(break_status);
+  pc::Clock clock(4'772'727.0, pc::Speed::realtime, &break_status);
+  std::thread typist([&] {
+    std::this_thread::sleep_for(5ms);
+    source.push({'a', 0x1E});
+    source.push({0, 0x48});
+  });
+  auto start = std::chrono::steady_clock::now();
+  while (true) {
+    source.wait(clock);
+    if (std::optional<pc::Key> key = source.poll(clock.now())) {
+      EXPECT_EQ(*key, (pc::Key{'a', 0x1E}));
+      break;
+    }
+  }
+  typist.join();
+  EXPECT_EQ(source.poll(clock.now()), (pc::Key{0, 0x48}));
+  EXPECT_EQ(source.poll(clock.now()), std::nullopt);
+  // The PC waited in the BIOS meanwhile: its clock came up to the wall.
+  EXPECT_GE(clock.seconds(clock.now()), 0.004);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+TEST(TerminalKeySource, BreakEndsTheWaitWithItsStatus) {
+  struct Case {
+    int already_set;  // a signal's status set before Ctrl-C, or 0
+    int expected;
+  };
+  for (Case c : {Case{0, 130}, Case{143, 143}, Case{129, 129}}) {
+    SCOPED_TRACE(c.expected);
+    std::atomic<int> break_status{c.already_set};
+    TerminalKeySource source(break_status);
+    pc::Clock clock(4'772'727.0, pc::Speed::realtime);
+    std::thread ctrl_c([&] {
+      std::this_thread::sleep_for(5ms);
+      source.request_break();
+    });
+    try {
+      for (int i = 0; i < 1000; ++i) source.wait(clock);
+      ADD_FAILURE() << "the wait went on";
+    } catch (const pc::MachineStop& stop) {
+      EXPECT_EQ(stop.why, pc::MachineStop::Why::break_requested);
+      EXPECT_EQ(stop.exit_status, c.expected);
+    }
+    ctrl_c.join();
+  }
+}
+
+// A signal handler only sets the status; the wait must still notice soon.
+TEST(TerminalKeySource, SignalStatusIsSeenWithoutAWake) {
+  std::atomic<int> break_status{0};
+  TerminalKeySource source(break_status);
+  pc::Clock clock(4'772'727.0, pc::Speed::max);
+  std::thread signal([&] {
+    std::this_thread::sleep_for(5ms);
+    break_status.store(143);
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(for (;;) source.wait(clock), pc::MachineStop);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  signal.join();
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+// Runs the real quillmere binary (its path comes from QUILLMERE_BIN) in a
+// scratch folder, for whole-program tests.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ProgramResult {
+  int exit_status = -1;  // the exit code, or 128 + the signal that killed it
+  std::string out, err;
+};
+
+struct RunOptions {
+  std::optional<std::chrono::milliseconds> signal_after;
+  int signal_number = 0;
+  std::chrono::seconds timeout{60};
+};
+
+// A fresh empty folder, removed again with the object.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  void write(const std::string& name, const std::string& contents) const;
+  std::string read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string quillmere_binary();
+
+ProgramResult run_quillmere(const std::vector<std::string>& arguments,
+                            const std::filesystem::path& folder, const RunOptions& options = {});
+
+}  // namespace testing_support
