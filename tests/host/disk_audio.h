@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/audio_files.h"
+#include "support/program_run.h"
 
 class DiskAudio : public ::testing::Test {
  protected:
@@ -22,7 +22,7 @@ class DiskAudio : public ::testing::Test {
       unsetenv(name);
   }
 
-  testing_support::TempDir dir;
-  std::string played = dir.file("played.raw");
-  std::string captured = dir.file("captured.raw");
+  testing_support::ScratchFolder dir;
+  std::string played = (dir / "played.raw").string();
+  std::string captured = (dir / "captured.raw").string();
 };

@@ -7,6 +7,7 @@
 #include "disk_audio.h"
 #include "sampling/recording.h"
 #include "sampling/sample_periods.h"
+#include "support/audio_files.h"
 #include "support/test_machine.h"
 
 namespace {

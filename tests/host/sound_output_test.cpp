@@ -9,6 +9,7 @@
 #include "disk_audio.h"
 #include "host/da_log.h"
 #include "sampling/playback.h"
+#include "support/audio_files.h"
 #include "support/expected_stream.h"
 #include "support/test_machine.h"
 

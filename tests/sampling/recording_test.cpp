@@ -6,6 +6,7 @@
 #include "sampling/recording.h"
 #include "sampling/sample_periods.h"
 #include "support/audio_files.h"
+#include "support/program_run.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::string trimmed_row(const TestMachine& m, int row) {
 class Recording : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string path = dir_.file("input.wav");
+    std::string path = (dir_ / "input.wav").string();
     testing_support::write_u8_wav(path, testing_support::random_bytes(2 * 4 * file_rate_hz, 7), 2,
                                   file_rate_hz);
     host::AudioFile audio = host::read_audio_file(path);
@@ -67,7 +68,7 @@ class Recording : public ::testing::Test {
     }
   }
 
-  testing_support::TempDir dir_;
+  testing_support::ScratchFolder dir_;
   std::unique_ptr<host::AudioFileInput> file_;
 };
 

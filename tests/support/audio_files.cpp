@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -10,19 +9,6 @@
 #include <stdexcept>
 
 namespace testing_support {
-
-TempDir::TempDir() {
-  std::string name = "quillmere-test-XXXXXX";
-  std::string pattern = (std::filesystem::temp_directory_path() / name).string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a temporary directory");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 void write_u8_wav(const std::string& path, const std::vector<std::uint8_t>& interleaved,
                   int channels, int rate_hz) {

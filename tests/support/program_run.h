@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct RunOptions {
   std::optional<std::chrono::milliseconds> signal_after;
   int signal_number = 0;
   std::chrono::seconds timeout{60};
+  // Variables set for the program; an empty value removes one.
+  std::map<std::string, std::string> environment;
 };
 
 // A fresh empty folder, removed again with the object.
