@@ -27,8 +27,6 @@ class ConverterCard : public PortDevice {
   // The clock tick: a streaming output renders up to now.
   void tick() { output_.advance_to(clock_.now()); }
 
-  InputChannel selected_channel() const { return channel_; }
-
  private:
   const Clock& clock_;
   AnalogInput& input_;

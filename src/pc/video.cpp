@@ -69,16 +69,6 @@ std::uint8_t Video::cursor_column(std::uint8_t page) const {
 
 void Video::scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                       std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
-  scroll(true, lines, attribute, top, left, bottom, right);
-}
-
-void Video::scroll_down(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
-                        std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
-  scroll(false, lines, attribute, top, left, bottom, right);
-}
-
-void Video::scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
-                   std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
   clock_.advance(timing::service_call);
   int last_row = std::min<int>(bottom, text_rows - 1);
   int last_column = std::min<int>(right, text_columns - 1);
@@ -86,10 +76,9 @@ void Video::scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uin
   int height = last_row - top + 1;
   int shift = (lines == 0 || lines >= height) ? height : lines;
   for (int i = 0; i < height; ++i) {
-    int row = up ? top + i : last_row - i;
-    int source = up ? row + shift : row - shift;
+    int row = top + i;
     if (i < height - shift)
-      copy_cell_row(source, row, left, last_column);
+      copy_cell_row(row + shift, row, left, last_column);
     else
       blank_cell_row(row, left, last_column, attribute);
   }
@@ -175,7 +164,7 @@ void Video::advance_line(std::uint8_t page, int column) {
     // The new bottom line takes the attribute under the cursor, as the BIOS does.
     std::uint8_t attribute =
         memory_[text_offset(page, row, std::min(cursor_column(page), std::uint8_t{79})) + 1];
-    scroll(true, 1, mode() == graphics_mode ? 0 : attribute, 0, 0, text_rows - 1, text_columns - 1);
+    scroll_up(1, mode() == graphics_mode ? 0 : attribute, 0, 0, text_rows - 1, text_columns - 1);
   }
   bda_.set_word(BiosDataArea::cursor_position + 2 * page,
                 static_cast<std::uint16_t>(row << 8 | column));

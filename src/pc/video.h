@@ -24,11 +24,9 @@ class Video {
   void set_cursor_shape(std::uint8_t start_line, std::uint8_t end_line);
   // 10h function 02h.
   void set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t column);
-  // 10h functions 06h and 07h: scroll a window by `lines`; 0 blanks it.
+  // 10h function 06h: scroll a window up by `lines`; 0 blanks it.
   void scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                  std::uint8_t bottom, std::uint8_t right);
-  void scroll_down(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
-                   std::uint8_t bottom, std::uint8_t right);
   // 10h function 08h: the character at the cursor of `page`.
   std::uint8_t read_character(std::uint8_t page) const;
   // 10h function 0Eh, the teletype output DOS prints through. In text mode a
@@ -54,8 +52,6 @@ class Video {
   void tick();
 
  private:
-  void scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
-              std::uint8_t left, std::uint8_t bottom, std::uint8_t right);
   void blank_cell_row(int row, int left, int right, std::uint8_t attribute);
   void copy_cell_row(int from, int to, int left, int right);
   void draw_glyph(int row, int column, std::uint8_t character);
