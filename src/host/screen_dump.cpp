@@ -43,7 +43,7 @@ void write_png(const pc::VideoSnapshot& screen, const std::string& path) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) fail(path, std::strerror(errno));
+  if (std::fclose(file.release()) != 0) fail(path, std::strerror(errno));
 }
 }  // namespace
 
@@ -78,7 +78,7 @@ void write_screen_dump(const pc::VideoSnapshot& screen, const std::string& path)
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) fail(path, std::strerror(errno));
   file << text_screen_dump(screen);
-  file.flush();
+  file.close();
   if (!file) fail(path, std::strerror(errno));
 }
 
