@@ -14,6 +14,7 @@
 #include "host/break_signals.h"
 #include "host/terminal/terminal_host.h"
 #include "pane_cells.h"
+#include "support/program_run.h"
 #include "support/snapshots.h"
 #include "support/tmux.h"
 
@@ -27,11 +28,6 @@ using testing_support::Tmux;
 // 256-colour numbers of the CGA colours the menu uses.
 constexpr int light_blue = 63, green = 34, light_magenta = 207, bright_white = 231, red = 124;
 
-std::string program() {
-  const char* bin = std::getenv("QUILLMERE_BIN");
-  return bin != nullptr ? bin : "quillmere";
-}
-
 std::filesystem::path scratch_dir() {
   static int counter = 0;
   auto dir = std::filesystem::temp_directory_path() /
@@ -44,7 +40,8 @@ std::filesystem::path scratch_dir() {
 // that signals can be sent to it alone, and its exit status echoed after it.
 class Running {
  public:
-  Running(Tmux& tmux, const std::string& command = program() + " --input=silence --output=none")
+  Running(Tmux& tmux, const std::string& command = testing_support::quillmere_binary() +
+                                                   " --input=silence --output=none")
       : tmux_(tmux), dir_(scratch_dir()) {
     tmux_.type_line("sh -c 'echo $$ > " + (dir_ / "pid").string() + "; exec " + command +
                     "'; echo \"ex\"\"it=$?\"");  // the typed line itself never says exit=

@@ -54,6 +54,9 @@ ProgramResult run_quillmere(const std::vector<std::string>& arguments,
   pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    // No real sound device, whatever this machine has, unless a test picks one.
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CARD", "NoSuchCardHere", 1);
     for (const auto& [name, value] : options.environment) {
       if (value.empty())
         unsetenv(name.c_str());
