@@ -21,7 +21,7 @@ inline constexpr Cycles flag_change = 2;       // CLI or STI
 inline constexpr Cycles sample_loop = 29;      // fetch or store, step the address, count down
 inline constexpr Cycles service_call = 200;    // entry and return of a BIOS or DOS service
 inline constexpr Cycles block_move_byte = 17;  // one byte of a REP MOVSB
-inline constexpr Cycles video_cell = 12;       // one character or attribute cell written by the BIOS
+inline constexpr Cycles video_cell = 12;       // one cell written by a BIOS video service
 
 // The time-domain view's line drawing.
 inline constexpr Cycles line_setup = 250;  // differences, compares and the one IDIV

@@ -152,7 +152,7 @@ void Screen::draw_pixels(const pc::VideoSnapshot& s) {
     image = sixel_image(scale_frame(s, columns * cell_w, rows * cell_h));
   }
   // Saved and restored around the image, the cursor is where ncurses left it.
-  write_raw("\x1b" "7\x1b[H" + image + "\x1b" "8");
+  write_raw("\0337\033[H" + image + "\0338");
 }
 
 void Screen::draw_line(const std::string& status) {
