@@ -39,21 +39,21 @@ class StderrSilenced {
 
 SDL_AudioSpec wanted_spec(SDL_AudioFormat format, int channels, SDL_AudioCallback callback,
                           void* userdata) {
-  SDL_AudioSpec spec{};
-  spec.freq = wanted_rate_hz;
-  spec.format = format;
-  spec.channels = static_cast<Uint8>(channels);
-  spec.samples = wanted_rate_hz / 100;
-  spec.callback = callback;
-  spec.userdata = userdata;
-  return spec;
+  SDL_AudioSpec wanted{};
+  wanted.freq = wanted_rate_hz;
+  wanted.format = format;
+  wanted.channels = static_cast<Uint8>(channels);
+  wanted.samples = wanted_rate_hz / 100;
+  wanted.callback = callback;
+  wanted.userdata = userdata;
+  return wanted;
 }
 
 SdlAudioDevice::SdlAudioDevice(bool capture, const SDL_AudioSpec& wanted, int allowed_changes) {
   StderrSilenced quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     throw std::runtime_error(std::string("no sound: ") + SDL_GetError());
-  id_ = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &spec_, allowed_changes);
+  id_ = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained_, allowed_changes);
   if (id_ == 0) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -13,7 +13,7 @@ SDL_AudioSpec wanted_spec(SDL_AudioFormat format, int channels, SDL_AudioCallbac
                           void* userdata);
 
 // One SDL audio device, playback or capture, opened paused. SDL calls the
-// spec's callback on its own audio thread from start() until destruction.
+// callback it was asked for on its own audio thread from start() until destruction.
 class SdlAudioDevice {
  public:
   // Throws std::runtime_error with SDL's reason when no device opens. What
@@ -23,7 +23,7 @@ class SdlAudioDevice {
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
-  const SDL_AudioSpec& spec() const { return spec_; }
+  const SDL_AudioSpec& obtained() const { return obtained_; }
   void start() { SDL_PauseAudioDevice(id_, 0); }
   // Closing waits for a callback under way; none runs after it.
   void close();
@@ -31,7 +31,7 @@ class SdlAudioDevice {
 
  private:
   SDL_AudioDeviceID id_ = 0;
-  SDL_AudioSpec spec_{};
+  SDL_AudioSpec obtained_{};
 };
 
 }  // namespace host

@@ -25,8 +25,8 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
 SoundInput::SoundInput(double clock_hz)
     : device_(true, wanted_spec(AUDIO_U8, 2, &SoundInput::capture, this),
               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE),
-      frames_(device_.spec().freq, clock_hz),
-      ring_(static_cast<std::size_t>(queue_seconds * device_.spec().freq / block_frames)),
+      frames_(device_.obtained().freq, clock_hz),
+      ring_(static_cast<std::size_t>(queue_seconds * device_.obtained().freq / block_frames)),
       pause_limit_(static_cast<pc::Cycles>(pause_seconds * clock_hz)) {
   device_.start();
 }
@@ -37,7 +37,7 @@ SoundInput::~SoundInput() {
 
 void SDLCALL SoundInput::capture(void* self, Uint8* stream, int bytes) {
   auto& input = *static_cast<SoundInput*>(self);
-  const int channels = input.device_.spec().channels;
+  const int channels = input.device_.obtained().channels;
   std::size_t frames = static_cast<std::size_t>(bytes) / static_cast<std::size_t>(channels);
   Block block;
   while (frames > 0) {

@@ -38,7 +38,7 @@ class SoundInput : public pc::AnalogInput {
   std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override;
 
   int rate_hz() const { return frames_.rate_hz(); }
-  int device_channels() const { return device_.spec().channels; }
+  int device_channels() const { return device_.obtained().channels; }
   // Any thread.
   std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
   bool stalled() const { return stalled_.load(std::memory_order_relaxed); }

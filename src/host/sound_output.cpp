@@ -20,9 +20,9 @@ constexpr auto poll_interval = std::chrono::milliseconds(1);
 SoundOutput::SoundOutput(double clock_hz)
     : device_(false, wanted_spec(AUDIO_S16SYS, 1, &SoundOutput::play, this),
               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE),
-      frames_(device_.spec().freq, clock_hz),
-      ring_(static_cast<std::size_t>(device_.spec().freq)),  // a second
-      blocker_(device_.spec().freq),
+      frames_(device_.obtained().freq, clock_hz),
+      ring_(static_cast<std::size_t>(device_.obtained().freq)),  // a second
+      blocker_(device_.obtained().freq),
       scratch_(1024) {}
 
 SoundOutput::~SoundOutput() {
@@ -80,7 +80,7 @@ void SoundOutput::finish(pc::Cycles at) {
     queued = now_queued;
   }
   std::this_thread::sleep_for(
-      std::chrono::milliseconds(1000 * device_.spec().samples / rate_hz() + 1));
+      std::chrono::milliseconds(1000 * device_.obtained().samples / rate_hz() + 1));
 }
 
 std::int16_t SoundOutput::level() {
@@ -96,7 +96,7 @@ std::int16_t SoundOutput::level() {
 void SoundOutput::render_until(pc::Cycles at) {
   if (!started_) {
     started_ = true;
-    const std::vector<std::int16_t> lead(lead_buffers * device_.spec().samples, level());
+    const std::vector<std::int16_t> lead(lead_buffers * device_.obtained().samples, level());
     ring_.push(lead.data(), lead.size());
     device_.start();
   }
