@@ -1,6 +1,9 @@
 #include "pane_cells.h"
 
+#include <algorithm>
 #include <sstream>
+
+#include "host/cp437.h"
 
 namespace testing_support {
 
@@ -46,9 +49,6 @@ void apply_sgr(const std::string& params, PaneCell& pen) {
   }
 }
 
-std::size_t utf8_length(unsigned char lead) {
-  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
 }  // namespace
 
 std::vector<PaneRow> parse_pane(const std::string& capture) {
@@ -67,7 +67,7 @@ std::vector<PaneRow> parse_pane(const std::string& capture) {
     } else if (c == '\x1b') {
       at += 2;  // charset selection and the like
     } else {
-      std::size_t n = utf8_length(static_cast<unsigned char>(c));
+      std::size_t n = std::max<std::size_t>(1, host::utf8_length(static_cast<unsigned char>(c)));
       PaneCell cell = pen;
       cell.glyph = capture.substr(at, n);
       rows.back().push_back(cell);

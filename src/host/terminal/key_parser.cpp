@@ -178,14 +178,6 @@ Step control_sequence(std::string_view s, bool quiet) {
   return key ? key_step(*key, at + 1) : nothing(at + 1);
 }
 
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 pc::Key control_key(unsigned char c) {
   switch (c) {
     case 0x00:
