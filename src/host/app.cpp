@@ -129,6 +129,12 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
 }  // namespace
 
 int run_program(const Options& o) {
+  // Everything that can be wrong with the options' files shows before any
+  // device opens or any output file is made.
+  std::unique_ptr<ScriptedKeySource> script;
+  if (!o.keys.empty())
+    script =
+        std::make_unique<ScriptedKeySource>(parse_key_script(read_text_file(o.keys)), o.cpu_hz);
   std::unique_ptr<pc::AnalogInput> input = open_input(o);
   SoundDevices sound = open_sound_devices(o);
   Outputs outputs;
@@ -143,16 +149,12 @@ int run_program(const Options& o) {
   }
   install_break_signals();
   pc::Hosts hosts;
-  std::unique_ptr<ScriptedKeySource> script;
   std::unique_ptr<terminal::TerminalHost> terminal;
   const pc::Clock* clock = nullptr;
-  if (o.keys.empty()) {
-    terminal = start_terminal(o, sound, clock, hosts);
-  } else {
-    script =
-        std::make_unique<ScriptedKeySource>(parse_key_script(read_text_file(o.keys)), o.cpu_hz);
+  if (script)
     hosts.keys = script.get();
-  }
+  else
+    terminal = start_terminal(o, sound, clock, hosts);
   hosts.input = sound.input ? sound.input.get() : input.get();
   hosts.output = &outputs.split;
   if (sound.output) hosts.speaker = sound.output.get();

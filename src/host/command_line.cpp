@@ -96,6 +96,8 @@ Options parse_command_line(const std::vector<std::string>& arguments) {
       fail("unknown option '" + name + "' (see --help)");
     }
   }
+  if (o.input == "none") fail("--input is sound, silence or an audio file, not none");
+  if (o.output == "silence") fail("--output is sound, none or a WAV file, not silence");
   if (o.keys.empty() && !o.screen_dump.empty()) fail("--screen-dump goes with --keys");
   if (o.keys.empty() && o.max_seconds) fail("--max-seconds goes with --keys");
   return o;

@@ -102,6 +102,10 @@ TEST(HeadlessRun, BadOptionsAndUnreadableFilesStopBeforeAnythingStarts) {
     EXPECT_EQ(result.exit_status, 2) << c.arguments[0];
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
+  // A bad key script is found before an output file is made.
+  auto result = run_quillmere({"--keys=bad.txt", "--output=out.wav"}, dir.path());
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
 }
 
 TEST(HeadlessRun, HelpAndVersion) {
