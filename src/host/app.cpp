@@ -97,14 +97,20 @@ void report_output_errors(const Outputs& outputs, int& status) {
   }
 }
 
-// What the status line says of the sound device: its rates and any trouble.
-std::string sound_status(const Options& o, const SoundDevices& sound) {
-  std::string text;
-  if (o.input == "sound" && o.input2.empty())
-    text += "  " + (sound.input ? sound.input->status_text() : std::string("no sound input"));
-  if (o.output == "sound")
-    text += "  " + (sound.output ? sound.output->status_text() : std::string("no sound output"));
-  return text;
+// How the card meets this computer, as the status line tells it: what
+// actually opened, with the sound device's rates and any trouble.
+std::string card_status(const Options& o, const SoundDevices& sound) {
+  std::string input = o.input + (o.input2.empty() ? "" : " + " + o.input2);
+  if (sound.input)
+    input = sound.input->status_text();
+  else if (o.input == "sound" && o.input2.empty())
+    input = "silence (no sound device)";
+  std::string output = o.output;
+  if (sound.output)
+    output = sound.output->status_text();
+  else if (o.output == "sound")
+    output = "none (no sound device)";
+  return "input: " + input + "  output: " + output;
 }
 
 // The terminal as the PC's screen, keyboard and speaker (unless the sound
@@ -112,13 +118,11 @@ std::string sound_status(const Options& o, const SoundDevices& sound) {
 // and the emulated time; `clock` is set once the PC exists.
 std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const SoundDevices& sound,
                                                        const pc::Clock*& clock, pc::Hosts& hosts) {
-  std::string card =
-      "input: " + o.input + (o.input2.empty() ? "" : " + " + o.input2) + "  output: " + o.output;
-  auto status = [card, &o, &sound, &clock] {
+  auto status = [&o, &sound, &clock] {
     char seconds[32] = "";
     if (clock != nullptr)
       std::snprintf(seconds, sizeof seconds, "%.1f s", clock->seconds(clock->now()));
-    return "Quillmere  " + card + sound_status(o, sound) + "  emulated clock: " + seconds;
+    return "Quillmere  " + card_status(o, sound) + "  emulated clock: " + seconds;
   };
   auto host = std::make_unique<terminal::TerminalHost>(break_status(), status);
   hosts.keys = &host->keys();
