@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/main_menu.h"
+#include "menu/main_menu.h"
 #include "pc/pc.h"
 
 namespace {
@@ -14,7 +14,7 @@ void run_station(benchmark::State& state, Station station) {
   pc::Pc machine(pc::PcConfig{}, pc::Hosts{});
   auto program = std::make_unique<core::Program>(machine);
   program->state.BUFSIZE = 0xFFFF;
-  core::MAIN(*program);
+  menu::MAIN(*program);
   pc::Cycles before = machine.clock.now();
   for (auto _ : state) station(*program);
   double per_call = static_cast<double>(machine.clock.now() - before) / state.iterations();
@@ -23,12 +23,12 @@ void run_station(benchmark::State& state, Station station) {
 }
 
 void BM_FullMenuRepaint(benchmark::State& state) {
-  run_station(state, [](core::Program& p) { core::MAIN(p); });
+  run_station(state, [](core::Program& p) { menu::MAIN(p); });
 }
 BENCHMARK(BM_FullMenuRepaint);
 
 void BM_StatusRefresh(benchmark::State& state) {
-  run_station(state, [](core::Program& p) { core::NON_CLR(p, true); });
+  run_station(state, [](core::Program& p) { menu::NON_CLR(p, true); });
 }
 BENCHMARK(BM_StatusRefresh);
 

@@ -2,9 +2,9 @@
 
 #include "console/highlight.h"
 #include "core/hex_field.h"
+#include "core/scope_view.h"
 #include "core/shared_state.h"
 #include "pc/pc.h"
-#include "scope/scope_view.h"
 
 namespace core {
 

@@ -5,6 +5,12 @@
 
 namespace core {
 
+// A 16-bit count of 0 runs through all 65,536 values: the rule of every
+// walk over the buffer and of the delay loop.
+constexpr std::uint32_t full_count(std::uint16_t count) {
+  return count == 0 ? 65536u : count;
+}
+
 enum class Direction { forward, reverse };
 
 // The sample buffer and the settings every command reads and changes.

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/main_menu.h"
 #include "host/audio_file_input.h"
 #include "host/break_signals.h"
 #include "host/da_log.h"
@@ -17,6 +16,7 @@
 #include "host/sound_output.h"
 #include "host/terminal/terminal_host.h"
 #include "host/wav_output.h"
+#include "menu/main_menu.h"
 #include "pc/machine_stop.h"
 
 namespace host {
@@ -172,7 +172,7 @@ int run_program(const Options& o) {
 
   int status = 0;
   try {
-    core::START(*program);
+    menu::START(*program);
   } catch (const pc::MachineStop& stop) {
     status = stop.exit_status;
     bool dump = stop.why == pc::MachineStop::Why::keys_exhausted ||

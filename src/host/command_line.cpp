@@ -22,7 +22,6 @@ const char usage_text[] =
     "  --keys=FILE                  run headless: keys from a key script, no terminal\n"
     "  --screen-dump=FILE           with --keys: the screen when the script has run out\n"
     "  --max-seconds=S              with --keys: stop after S seconds of emulated time\n"
-    "  --drive=X:DIR                DOS drive letter X names directory DIR (none by default)\n"
     "  --help, --version\n";
 
 namespace {

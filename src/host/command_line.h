@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/timing.h"
 
 namespace host {
 
@@ -19,7 +20,7 @@ struct Options {
   int output_rate_hz = 48000;
   std::string da_log;
   std::optional<pc::Speed> speed;  // default: realtime with a terminal, max with --keys
-  double cpu_hz = 4'772'727.0;
+  double cpu_hz = pc::timing::default_clock_hz;
   std::string keys;
   std::string screen_dump;
   std::optional<double> max_seconds;

@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/disk_files.h"
+
 namespace pc {
 
 class Pc;
 
-// The DOS console services of interrupt 21h and program end.
+// The DOS services of interrupt 21h: the console, disk files and program end.
 class Dos {
  public:
-  explicit Dos(Pc& pc) : pc_(pc) {}
+  Dos(Pc& pc, DiskFiles& files) : pc_(pc), files_(files) {}
 
   // 02h: print one character at the cursor.
   void print_character(std::uint8_t character);
@@ -29,6 +31,7 @@ class Dos {
   void echo(std::uint8_t character);
 
   Pc& pc_;
+  DiskFiles& files_;  // the host behind the file services
   std::optional<std::uint8_t> pending_scan_code_;
 };
 

@@ -19,6 +19,11 @@ AnalogOutput& or_nowhere(AnalogOutput* output) {
   return output != nullptr ? *output : nowhere;
 }
 
+DiskFiles& or_no_disk(DiskFiles* files) {
+  static NoDisk none;
+  return files != nullptr ? *files : none;
+}
+
 std::uint32_t physical(std::uint16_t segment, std::uint16_t offset) {
   return (static_cast<std::uint32_t>(segment) * 16 + offset) & 0xFFFFF;
 }
@@ -31,7 +36,7 @@ Pc::Pc(const PcConfig& config, const Hosts& hosts)
       video(bda, clock),
       card(clock, or_silence(hosts.input), or_nowhere(hosts.output)),
       bios(*this),
-      dos(*this) {
+      dos(*this, or_no_disk(hosts.files)) {
   pic.attach_to(bus);
   speaker.attach_to(bus);
   card.attach_to(bus);

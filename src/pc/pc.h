@@ -7,6 +7,7 @@
 #include "pc/bios_data_area.h"
 #include "pc/clock.h"
 #include "pc/converter_card.h"
+#include "pc/disk_files.h"
 #include "pc/dos.h"
 #include "pc/interrupt_controller.h"
 #include "pc/io_bus.h"
@@ -24,6 +25,7 @@ struct Hosts {
   AnalogOutput* output = nullptr;
   ScreenSink* screen = nullptr;
   SpeakerSink* speaker = nullptr;
+  DiskFiles* files = nullptr;
 };
 
 struct PcConfig {

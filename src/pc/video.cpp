@@ -18,17 +18,17 @@ std::size_t text_offset(int page, int row, int column) {
 }  // namespace
 
 Video::Video(BiosDataArea& bda, Clock& clock) : bda_(bda), clock_(clock) {
-  bda_.set_byte(BiosDataArea::video_mode, text_mode);
-  bda_.set_byte(BiosDataArea::cursor_shape, 7);
-  bda_.set_byte(BiosDataArea::cursor_shape + 1, 6);
-  for (std::size_t i = 0; i < memory_.size(); i += 2) {
-    memory_[i] = blank;
-    memory_[i + 1] = cleared_attribute;
-  }
+  reset(text_mode);
 }
 
 void Video::set_mode(std::uint8_t mode) {
   clock_.advance(timing::service_call);
+  reset(mode);
+}
+
+// The adapter as a mode set leaves it: a blank screen, page 0, every cursor
+// home, the default cursor shape.
+void Video::reset(std::uint8_t mode) {
   bda_.set_byte(BiosDataArea::video_mode, mode);
   bda_.set_byte(BiosDataArea::active_page, 0);
   for (int page = 0; page < 8; ++page) bda_.set_word(BiosDataArea::cursor_position + 2 * page, 0);

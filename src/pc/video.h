@@ -52,6 +52,7 @@ class Video {
   void tick();
 
  private:
+  void reset(std::uint8_t mode);
   void blank_cell_row(int row, int left, int right, std::uint8_t attribute);
   void copy_cell_row(int from, int to, int left, int right);
   void draw_glyph(int row, int column, std::uint8_t character);

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/key_waiting.h"
+#include "scope/line.h"
 #include "scope/scope_messages.h"
 
 namespace scope {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "core/scope_view.h"
 #include "pc/key.h"
-#include "scope/scope_view.h"
 
 namespace scope {
 

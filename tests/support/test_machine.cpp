@@ -1,6 +1,6 @@
 #include "support/test_machine.h"
 
-#include "core/main_menu.h"
+#include "menu/main_menu.h"
 
 namespace testing_support {
 
@@ -20,7 +20,7 @@ TestMachine::TestMachine(const std::string& key_script, const MachineHosts& real
 
 pc::MachineStop TestMachine::run() {
   try {
-    core::START(*program);
+    menu::START(*program);
   } catch (const pc::MachineStop& stop) {
     return stop;
   }

@@ -1,11 +1,10 @@
-#include "core/main_menu.h"
+#include "menu/main_menu.h"
 
 #include "console/console.h"
-#include "core/dispatch.h"
-#include "core/menu_screen.h"
-#include "core/messages.h"
+#include "menu/menu_screen.h"
+#include "menu/messages.h"
 
-namespace core {
+namespace menu {
 
 using namespace console;
 
@@ -113,4 +112,4 @@ void RET_TO_DOS(Program& p) {
   p.pc.dos.terminate(0);
 }
 
-}  // namespace core
+}  // namespace menu

@@ -2,9 +2,9 @@
 
 // The main menu's own texts, '$'-terminated.
 
-namespace core {
+namespace menu {
 
 inline constexpr char MSG8[] = "Select A/D Channel to read (1,2)$";
 inline constexpr char ERR1[] = "Invalid function was called$";
 
-}  // namespace core
+}  // namespace menu

@@ -2,9 +2,18 @@
 
 #include <cstdint>
 
-#include "scope/line.h"
+// The view's variables sit with the rest of the program's data, so that
+// the Program aggregate holds them without reaching up into the view.
 
 namespace scope {
+
+// LINE's end points in and its stepping state out. X1 and Y1 come back as
+// the scaled position one step past the last pixel (x * 32, y * 128).
+struct LineState {
+  std::uint16_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  std::uint16_t INCX = 0, INCY = 0;  // signed steps of the scaled x and y
+  std::uint16_t NUMBER = 0;          // pixels plotted
+};
 
 // The time-domain view's own variables; SCOPE sets the first three on entry.
 struct ScopeView {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace core {
+namespace menu {
 
 extern const char MENU[];
 
@@ -27,4 +27,4 @@ inline constexpr std::uint16_t window_length_field = 0x050C;
 inline constexpr std::uint16_t rate_field = 0x051F;
 inline constexpr std::uint16_t start_field = 0x052C;
 
-}  // namespace core
+}  // namespace menu

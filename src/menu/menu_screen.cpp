@@ -1,6 +1,6 @@
-#include "core/menu_screen.h"
+#include "menu/menu_screen.h"
 
-namespace core {
+namespace menu {
 
 // 22 rows from (0,0); the box characters are the PC's code page 437.
 const char MENU[] =
@@ -51,4 +51,4 @@ const char MENU[] =
     "    q or x.... Return to DOS"
     "$";
 
-}  // namespace core
+}  // namespace menu

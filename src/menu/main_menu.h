@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/program.h"
+#include "menu/dispatch_table.h"
 
-namespace core {
+namespace menu {
 
-// What the key loop does after a key.
-enum class Then { full_repaint, status_refresh, key_loop };
+using core::Program;
 
 // Entry point: the defaults, then the main loop until the program ends
 // (through pc::MachineStop).
@@ -23,4 +23,4 @@ void CHNG_CHAN(Program& p);
 void FUNC_ERR(Program& p);
 [[noreturn]] void RET_TO_DOS(Program& p);
 
-}  // namespace core
+}  // namespace menu

@@ -1,0 +1,94 @@
+#include "menu/dispatch_table.h"
+
+#include "menu/main_menu.h"
+#include "sampling/playback.h"
+#include "sampling/recording.h"
+#include "sampling/shifts.h"
+#include "scope/scope.h"
+
+namespace menu {
+
+namespace {
+
+// A routine of the program's own, which needs no key.
+template <void (*routine)(Program&)>
+void run(Program& p, std::uint8_t) {
+  routine(p);
+}
+
+// A command whose subsystem is not there yet goes back to the menu.
+void not_built(Program&, std::uint8_t) {}
+
+void forward(Program& p, std::uint8_t) {
+  p.state.direction = core::Direction::forward;
+}
+void reverse(Program& p, std::uint8_t) {
+  p.state.direction = core::Direction::reverse;
+}
+void reset(Program& p, std::uint8_t) {
+  core::reset_window(p.state);
+}
+void adjust(Program& p, std::uint8_t key) {
+  core::adjust_window(p.state, key);
+}
+
+constexpr auto full = Then::full_repaint;
+constexpr auto status = Then::status_refresh;
+
+constexpr Command table[] = {
+    {'p', run<sampling::DUMP>, full},
+    {'r', run<sampling::READ>, full},
+    {'g', not_built, full},
+    {'k', not_built, full},
+    {'j', not_built, full},
+    {'d', not_built, full},
+    {'c', run<CHNG_CHAN>, full},
+    {'s', run<scope::SCOPE>, full},
+    {'l', not_built, full},
+    {'m', not_built, full},
+    {'t', not_built, full},
+    {'a', not_built, full},
+    {'h', run<sampling::HIGH_SPEED>, full},
+    {'i', run<sampling::FAST_DUMP>, full},
+    {'q', run<RET_TO_DOS>, Then::leave},
+    {'x', run<RET_TO_DOS>, Then::leave},
+    {'1', forward, status},
+    {'2', reverse, status},
+    {'3', adjust, status},
+    {'4', adjust, status},
+    {'#', adjust, status},
+    {'$', adjust, status},
+    {'5', run<sampling::R_SHIFT>, status},
+    {'6', run<sampling::L_SHIFT>, status},
+    {'7', adjust, status},
+    {'8', adjust, status},
+    {'&', adjust, status},
+    {'*', adjust, status},
+    {'y', reset, status},
+    {'z', not_built, full},
+    {'+', adjust, status},
+    {'-', adjust, status},
+};
+
+std::uint8_t lower_case(std::uint8_t key) {
+  return (key >= 'A' && key <= 'Z') ? static_cast<std::uint8_t>(key - 'A' + 'a') : key;
+}
+
+}  // namespace
+
+std::span<const Command> commands() {
+  return table;
+}
+
+Then dispatch(Program& p, std::uint8_t key) {
+  for (const Command& command : table) {
+    if (command.key == lower_case(key)) {
+      command.routine(p, command.key);
+      return command.then;
+    }
+  }
+  FUNC_ERR(p);
+  return Then::key_loop;
+}
+
+}  // namespace menu

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The error codes of DOS's file services, as AX holds them with CF set.
+enum class DosError : std::uint16_t {
+  none = 0,
+  file_not_found = 2,
+  path_not_found = 3,
+  too_many_open_files = 4,
+  access_denied = 5,
+  invalid_handle = 6,
+};
+
+// What a DOS file call leaves in AX: a handle or a byte count, unless it
+// failed with `error`.
+struct DosResult {
+  std::uint16_t value = 0;
+  DosError error = DosError::none;
+};
+
+// Disk files as DOS names them: an optional drive letter and colon,
+// directories separated by '\' or '/', no case. A host backs them with the
+// files of this computer and says what went wrong only in DOS's codes.
+// Called on the program's thread only.
+class DiskFiles {
+ public:
+  virtual ~DiskFiles() = default;
+  // 3Ch: create `name` (or empty an existing one) for writing.
+  virtual DosResult create(std::string_view name) = 0;
+  // 3Dh, mode 0: open an existing `name` for reading.
+  virtual DosResult open_read(std::string_view name) = 0;
+  // 3Fh: up to into.size() bytes; a count of 0 is the end of the file.
+  virtual DosResult read(std::uint16_t handle, std::span<std::uint8_t> into) = 0;
+  // 40h: the count written, short when the disk is full.
+  virtual DosResult write(std::uint16_t handle, std::span<const std::uint8_t> from) = 0;
+  // 3Eh.
+  virtual DosError close(std::uint16_t handle) = 0;
+  // 4Eh, search attribute 0: the first normal file matching `pattern`
+  // (wildcards * and ?), its name as DOS shows it, at most 12 characters.
+  virtual DosError find_first(std::string_view pattern, std::string& name) = 0;
+  // 4Fh: the next name of the search that find_first began.
+  virtual DosError find_next(std::string& name) = 0;
+  // 13h: delete `name` on `drive` (0 the default drive, 1 A:, 2 B:, ...).
+  virtual DosError remove(std::uint8_t drive, std::string_view name) = 0;
+};
+
+// A PC with no disk: no name is found and no handle is open.
+class NoDisk : public DiskFiles {
+ public:
+  DosResult create(std::string_view) override { return {0, DosError::path_not_found}; }
+  DosResult open_read(std::string_view) override { return {0, DosError::path_not_found}; }
+  DosResult read(std::uint16_t, std::span<std::uint8_t>) override {
+    return {0, DosError::invalid_handle};
+  }
+  DosResult write(std::uint16_t, std::span<const std::uint8_t>) override {
+    return {0, DosError::invalid_handle};
+  }
+  DosError close(std::uint16_t) override { return DosError::invalid_handle; }
+  DosError find_first(std::string_view, std::string&) override { return DosError::path_not_found; }
+  DosError find_next(std::string&) override { return DosError::file_not_found; }
+  DosError remove(std::uint8_t, std::string_view) override { return DosError::path_not_found; }
+};
+
+}  // namespace pc
