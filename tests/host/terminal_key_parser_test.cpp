@@ -104,6 +104,24 @@ TEST(TerminalKeyParser, EveryKeyAsItsPcKey) {
   }
 }
 
+// Input torn across two reads, at every byte, parses as it does whole: the
+// unconsumed tail of the first read is carried into the second, as the
+// terminal host carries it.
+TEST(TerminalKeyParser, InputSplitAtAnyByteParsesAsWhole) {
+  for (const Case& c : complete_input) {
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      SCOPED_TRACE(std::string(c.what) + ", split at " + std::to_string(split));
+      host::terminal::ParsedInput first = parse_terminal_input(c.bytes.substr(0, split), false);
+      std::string carried = c.bytes.substr(first.consumed);
+      host::terminal::ParsedInput second = parse_terminal_input(carried, false);
+      std::vector<InputEvent> events = first.events;
+      events.insert(events.end(), second.events.begin(), second.events.end());
+      EXPECT_EQ(events, c.events);
+      EXPECT_EQ(second.consumed, carried.size());
+    }
+  }
+}
+
 // An unfinished sequence waits for more bytes; after the escape timeout it
 // is what it can be: a lone ESC is Esc, ESC and a letter is Alt.
 TEST(TerminalKeyParser, UnfinishedSequencesWaitUntilQuiet) {
