@@ -26,7 +26,8 @@ using testing_support::row_text;
 using testing_support::Tmux;
 
 // 256-colour numbers of the CGA colours the menu uses.
-constexpr int light_blue = 63, green = 34, light_magenta = 207, bright_white = 231, red = 124;
+constexpr int light_blue = 63, green = 34, light_magenta = 207, bright_white = 231, red = 124,
+              yellow = 227, light_grey = 248;
 
 std::filesystem::path scratch_dir() {
   static int counter = 0;
@@ -241,6 +242,26 @@ TEST(TerminalProgram, ResizingRedraws) {
   })) << tmux.capture();
   tmux.keys("q");
   EXPECT_EQ(quillmere.exit_status(), "0");
+}
+
+// Without pixel graphics (tmux has none) the view's readouts are terminal
+// text, in the frame's own rows and columns at 80x25, yellow on the dots.
+TEST(TerminalProgram, ViewReadoutsAreTextInThePane) {
+  Tmux tmux(80, 25);
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu());
+  tmux.keys("s PgUp PgUp PgUp PgDn");
+  ASSERT_TRUE(tmux.wait_for_text("Cursor O: 0001")) << tmux.capture();
+  auto pane = parse_pane(tmux.capture(true));
+  EXPECT_EQ(row_text(pane, 1, 0, 14), "Cursor X: 0003");
+  EXPECT_EQ(row_text(pane, 2, 0, 49), "Cursor O: 0001⠀⠀Value: 0000⠀⠀⠀Delta Voltage: 0000");
+  EXPECT_EQ(row_text(pane, 1, 30, 19), "Delta Time:⠀⠀⠀⠀0002");
+  EXPECT_EQ(row_text(pane, 22, 7, 4), "0000") << "Start";
+  EXPECT_EQ(pane[1][0].foreground, yellow);
+  EXPECT_EQ(pane[22][7].foreground, yellow);
+  EXPECT_EQ(pane[4][40].glyph, "\u2836") << "grid and trace as dots, not text";
+  EXPECT_EQ(pane[4][40].foreground, light_grey);
+  quit_with_status_0_and_clean_terminal(tmux, quillmere, "q q");
 }
 
 // The child below, run inside tmux: a screen holding every byte value and

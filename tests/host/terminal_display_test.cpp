@@ -93,10 +93,11 @@ TEST(TerminalLayout, ScreenLineAndFrameForEachSize) {
     int graphics_rows, graphics_columns;
   };
   const std::vector<Case> cases = {
-      {25, 80, 25, 80, -1, false, 25, 66},   {30, 100, 25, 80, 29, false, 29, 77},
-      {51, 160, 25, 80, 50, false, 50, 133}, {20, 60, 19, 60, 19, true, 19, 50},
+      // Never smaller than the text screen, so the frame's text has a cell per character.
+      {25, 80, 25, 80, -1, false, 25, 80},   {30, 100, 25, 80, 29, false, 29, 80},
+      {51, 160, 25, 80, 50, false, 50, 133}, {20, 60, 19, 60, 19, true, 19, 60},
       {40, 80, 25, 80, 39, false, 30, 80},  // narrow: the width decides
-      {25, 79, 24, 79, 24, true, 24, 64},
+      {40, 120, 25, 80, 39, false, 39, 104}, {25, 79, 24, 79, 24, true, 24, 79},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows);

@@ -15,7 +15,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "host/cp437.h"
 #include "host/terminal/screen.h"
 
 namespace testing_support {
@@ -57,6 +59,41 @@ class OffscreenTerminal {
     std::rewind(out_);
     if (ftruncate(fileno(out_), 0) != 0) throw std::runtime_error("cannot empty the output file");
     return bytes;
+  }
+
+  // A cell as the terminal shows it after the last draw: its glyph (UTF-8)
+  // and the colour number of its foreground.
+  struct Cell {
+    std::string glyph;
+    int foreground = -1;
+  };
+  std::vector<std::vector<Cell>> shown() const {
+    std::vector<std::vector<Cell>> rows(static_cast<std::size_t>(LINES));
+    for (int row = 0; row < LINES; ++row) {
+      for (int column = 0; column < COLS; ++column) {
+        cchar_t cell;
+        wchar_t text[CCHARW_MAX + 1] = {};
+        attr_t attrs = 0;
+        short pair = 0;
+        int foreground = -1, background = -1;
+        mvwin_wch(curscr, row, column, &cell);
+        getcchar(&cell, text, &attrs, &pair, nullptr);
+        extended_pair_content(pair, &foreground, &background);
+        Cell shown{"", foreground};
+        for (wchar_t* c = text; *c != 0; ++c) host::append_utf8(shown.glyph, *c);
+        rows[row].push_back(shown);
+      }
+    }
+    return rows;
+  }
+  // The glyphs of each row, trailing blanks kept.
+  std::vector<std::string> shown_text() const {
+    std::vector<std::string> text;
+    for (const auto& row : shown()) {
+      text.emplace_back();
+      for (const Cell& cell : row) text.back() += cell.glyph;
+    }
+    return text;
   }
 
   std::unique_ptr<host::terminal::Screen> screen;

@@ -12,7 +12,9 @@
 namespace host::terminal {
 
 namespace {
-constexpr std::uint8_t graphics_attribute = 0x0F;  // lit pixels white on black
+// Dots light grey on black, the frame's text bright yellow so it stands out
+// from the trace (bold where there is no colour).
+constexpr std::uint8_t dots_attribute = 0x07, frame_text_attribute = 0x0E;
 // Cells assumed when the terminal does not tell its pixel size.
 constexpr int default_cell_width_px = 10, default_cell_height_px = 20;
 
@@ -122,14 +124,15 @@ void Screen::draw_text(const pc::VideoSnapshot& s) {
 }
 
 void Screen::draw_braille(const pc::VideoSnapshot& s) {
-  std::vector<char32_t> cells = braille_frame(s, layout_.graphics_rows, layout_.graphics_columns);
-  if (repaint_ || drawn_braille_.size() != cells.size()) drawn_braille_.assign(cells.size(), 0);
+  std::vector<FrameCell> cells = readable_frame(s, layout_.graphics_rows, layout_.graphics_columns);
+  if (repaint_ || drawn_braille_.size() != cells.size())
+    drawn_braille_.assign(cells.size(), FrameCell{0, false});
   for (int row = 0; row < layout_.graphics_rows; ++row) {
     for (int column = 0; column < layout_.graphics_columns; ++column) {
       std::size_t i = static_cast<std::size_t>(row) * layout_.graphics_columns + column;
       if (drawn_braille_[i] == cells[i]) continue;
       drawn_braille_[i] = cells[i];
-      put_cell(row, column, cells[i], graphics_attribute);
+      put_cell(row, column, cells[i].glyph, cells[i].text ? frame_text_attribute : dots_attribute);
     }
   }
 }

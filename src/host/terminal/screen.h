@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/braille.h"
 #include "host/terminal/colours.h"
 #include "host/terminal/cursor_shape.h"
 #include "host/terminal/layout.h"
@@ -56,7 +57,7 @@ class Screen {
   bool repaint_ = true;
   std::uint8_t drawn_mode_ = 0xFF;
   std::array<std::uint16_t, pc::text_rows * pc::text_columns> drawn_cells_{};
-  std::vector<char32_t> drawn_braille_;
+  std::vector<FrameCell> drawn_braille_;
   std::array<std::uint8_t, pc::video_memory_size> drawn_frame_{};
   std::string drawn_line_;
   CursorShape drawn_cursor_ = CursorShape::underline;
