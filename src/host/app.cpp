@@ -11,6 +11,7 @@
 #include "host/break_signals.h"
 #include "host/da_log.h"
 #include "host/key_script.h"
+#include "host/progress_text.h"
 #include "host/screen_dump.h"
 #include "host/sound_input.h"
 #include "host/sound_output.h"
@@ -114,20 +115,28 @@ std::string card_status(const Options& o, const SoundDevices& sound) {
 }
 
 // The terminal as the PC's screen, keyboard and speaker (unless the sound
-// device has it). Its status line tells how the card meets this computer
-// and the emulated time; `clock` is set once the PC exists.
+// device has it). Its status line tells the progress of a long loop, how
+// the card meets this computer and the emulated time; `machine` is set
+// once the PC exists.
 std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const SoundDevices& sound,
-                                                       const pc::Clock*& clock, pc::Hosts& hosts) {
-  auto status = [&o, &sound, &clock] {
+                                                       const pc::Pc*& machine, pc::Hosts& hosts) {
+  auto status = [&o, &sound, &machine] {
     char seconds[32] = "";
-    if (clock != nullptr)
-      std::snprintf(seconds, sizeof seconds, "%.1f s", clock->seconds(clock->now()));
-    return "Quillmere  " + card_status(o, sound) + "  emulated clock: " + seconds;
+    std::string progress;
+    if (machine != nullptr) {
+      const pc::Clock& clock = machine->clock;
+      std::snprintf(seconds, sizeof seconds, "%.1f s", clock.seconds(clock.now()));
+      progress = progress_text(machine->activity.current(), clock.now(), clock.hz(),
+                               machine->card.last_reading());
+      if (!progress.empty()) progress += "  ";
+    }
+    return "Quillmere  " + progress + card_status(o, sound) + "  emulated clock: " + seconds;
   };
   auto host = std::make_unique<terminal::TerminalHost>(break_status(), status);
   hosts.keys = &host->keys();
   hosts.screen = host.get();
   hosts.speaker = host.get();
+  hosts.activity = host.get();
   return host;
 }
 }  // namespace
@@ -154,11 +163,11 @@ int run_program(const Options& o) {
   install_break_signals();
   pc::Hosts hosts;
   std::unique_ptr<terminal::TerminalHost> terminal;
-  const pc::Clock* clock = nullptr;
+  const pc::Pc* shown_machine = nullptr;
   if (script)
     hosts.keys = script.get();
   else
-    terminal = start_terminal(o, sound, clock, hosts);
+    terminal = start_terminal(o, sound, shown_machine, hosts);
   hosts.input = sound.input ? sound.input.get() : input.get();
   hosts.output = &outputs.split;
   if (sound.output) hosts.speaker = sound.output.get();
@@ -166,7 +175,7 @@ int run_program(const Options& o) {
       pc::PcConfig{o.cpu_hz, o.speed.value_or(terminal ? pc::Speed::realtime : pc::Speed::max),
                    &break_status()},
       hosts);
-  clock = &machine->clock;
+  shown_machine = machine.get();
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
   auto program = std::make_unique<core::Program>(*machine);
 

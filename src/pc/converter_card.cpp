@@ -26,14 +26,14 @@ void ConverterCard::attach_to(IoBus& bus) {
 std::uint8_t ConverterCard::read(std::uint16_t port) {
   switch (port) {
     case ad_data_port:
-      return input_.sample(channel_, clock_.now());
+      return last_reading_ = input_.sample(channel_, clock_.now());
     case ad573_data_port:
       // A read before the conversion is done gets the previous result.
       if (ad573_busy_ && clock_.now() >= ad573_ready_at_) {
         ad573_result_ = ad573_converting_;
         ad573_busy_ = false;
       }
-      return ad573_result_;
+      return last_reading_ = ad573_result_;
     default:
       return 0xFF;
   }

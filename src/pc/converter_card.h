@@ -24,6 +24,9 @@ class ConverterCard : public PortDevice {
   std::uint8_t read(std::uint16_t port) override;
   void write(std::uint16_t port, std::uint8_t value) override;
 
+  // The A/D converter's latest result, as a level to show.
+  std::uint8_t last_reading() const { return last_reading_; }
+
   // The clock tick: a streaming output renders up to now.
   void tick() { output_.advance_to(clock_.now()); }
 
@@ -32,6 +35,7 @@ class ConverterCard : public PortDevice {
   AnalogInput& input_;
   AnalogOutput& output_;
   InputChannel channel_ = InputChannel::one;
+  std::uint8_t last_reading_ = 128;
   std::uint8_t ad573_control_ = 0;
   Cycles ad573_ready_at_ = 0;
   std::uint8_t ad573_result_ = 0;

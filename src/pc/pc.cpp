@@ -43,10 +43,12 @@ Pc::Pc(const PcConfig& config, const Hosts& hosts)
   speaker.set_sink(hosts.speaker);
   keyboard.set_source(hosts.keys);
   video.set_sink(hosts.screen);
+  activity.set_watcher(hosts.activity);
   clock.set_tick([this] {
     video.tick();
     card.tick();
     speaker.tick();
+    activity.tick(clock.now());
   });
 }
 

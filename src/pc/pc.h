@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "pc/activity.h"
 #include "pc/bios.h"
 #include "pc/bios_data_area.h"
 #include "pc/clock.h"
@@ -26,6 +27,7 @@ struct Hosts {
   ScreenSink* screen = nullptr;
   SpeakerSink* speaker = nullptr;
   DiskFiles* files = nullptr;
+  ActivityWatcher* activity = nullptr;
 };
 
 struct PcConfig {
@@ -69,6 +71,7 @@ class Pc {
   ConverterCard card;
   Bios bios;
   Dos dos;
+  ActivityRecord activity;
 
  private:
   bool interrupt_flag_ = true;

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "sampling/delay.h"
 #include "sampling/messages.h"
+#include "sampling/sample_periods.h"
 
 namespace sampling {
 
@@ -10,9 +11,11 @@ using pc::ConverterCard;
 
 namespace {
 // One pass over the segment window: per sample, fetch and step, the pause
-// that comes before the write, the write, the pause that follows it.
+// that comes before the write, the write, the pause that follows it; a
+// sample every `period` cycles.
 template <typename PauseBefore, typename PauseAfter>
-void play_window(core::Program& p, PauseBefore pause_before, PauseAfter pause_after) {
+void play_window(core::Program& p, pc::Cycles period, PauseBefore pause_before,
+                 PauseAfter pause_after) {
   core::SharedState& s = p.state;
   console::CLR_SCRN(p.pc);
   console::LOCATE(p.pc, 0x0000);
@@ -21,6 +24,8 @@ void play_window(core::Program& p, PauseBefore pause_before, PauseAfter pause_af
   std::uint16_t count = s.window_length();
   std::uint16_t address = s.START_ADDR;
   p.pc.cli();
+  pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::playing, p.pc.clock.now(),
+                                                  period, pc::Activity::loop_steps(count)});
   do {
     std::uint8_t sample = s.BUFFER[address];
     address = static_cast<std::uint16_t>(address + step);
@@ -35,7 +40,7 @@ void play_window(core::Program& p, PauseBefore pause_before, PauseAfter pause_af
 
 void DUMP(core::Program& p) {
   play_window(
-      p,
+      p, dump_period(p.state.RATE),
       [&p] {
         DELAY(p);
         p.pc.idle(2);
@@ -46,7 +51,7 @@ void DUMP(core::Program& p) {
 // No delay loop: the pause follows the write.
 void FAST_DUMP(core::Program& p) {
   play_window(
-      p, [] {}, [&p] { p.pc.idle(26); });
+      p, fast_dump_period, [] {}, [&p] { p.pc.idle(26); });
 }
 
 }  // namespace sampling

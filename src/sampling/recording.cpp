@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "sampling/delay.h"
 #include "sampling/messages.h"
+#include "sampling/sample_periods.h"
 
 namespace sampling {
 
@@ -27,6 +28,9 @@ void FAST_READ(core::Program& p) {
   std::uint16_t count = s.BUFSIZE;
   std::uint16_t address = 0;
   p.pc.cli();
+  pc::AnnouncedActivity announced(
+      p.pc.activity, {pc::Activity::Kind::recording, p.pc.clock.now(), fast_read_period,
+                      pc::Activity::loop_steps(count)});
   do {
     p.pc.out(ConverterCard::ad573_control_port, 0x33);
     p.pc.out(ConverterCard::ad573_control_port, 0x13);
@@ -49,6 +53,9 @@ void READ(core::Program& p) {
   std::uint16_t count = s.BUFSIZE;
   std::uint16_t address = 0;
   p.pc.cli();
+  pc::AnnouncedActivity announced(
+      p.pc.activity, {pc::Activity::Kind::recording, p.pc.clock.now(), read_period(s.RATE),
+                      pc::Activity::loop_steps(count)});
   do {
     DELAY(p);
     s.BUFFER[address] = p.pc.in(ConverterCard::ad_data_port);

@@ -264,6 +264,30 @@ TEST(TerminalProgram, ViewReadoutsAreTextInThePane) {
   quit_with_status_0_and_clean_terminal(tmux, quillmere, "q q");
 }
 
+// A playback at RATE 0 takes hours and the PC's screen says nothing while
+// it runs: the status line tells how far it has got, a few times a second.
+TEST(TerminalProgram, StatusLineShowsTheProgressOfASlowPlayback) {
+  Tmux tmux(100, 30);
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu());
+  tmux.keys("- - - - - - - - - -");
+  ASSERT_TRUE(tmux.wait_for_text("Sample Rate: 0000")) << tmux.capture();
+  tmux.keys("p");
+  // A sample every 0.23 s.
+  for (const char* progress :
+       {"playing 0001/FFFF, 4.3 Hz, 4.2 h left", "playing 0003/FFFF, 4.3 Hz, 4.2 h left"}) {
+    SCOPED_TRACE(progress);
+    ASSERT_TRUE(tmux.wait_for_text(progress, 5s)) << tmux.capture();
+    auto pane = parse_pane(tmux.capture(true));
+    EXPECT_NE(row_text(pane, 29).find(progress), std::string::npos) << "on the status line";
+    EXPECT_TRUE(pane[29][0].reverse);
+    EXPECT_EQ(row_text(pane, 0, 0, 17), "Playing back ....");
+  }
+  tmux.keys("C-c");
+  EXPECT_EQ(quillmere.exit_status(), "130");
+  expect_clean_terminal(tmux);
+}
+
 // The child below, run inside tmux: a screen holding every byte value and
 // an escape sequence, as a file name or a loaded sample could put there.
 constexpr const char* child_variable = "QUILLMERE_TERMINAL_CHILD";

@@ -104,7 +104,8 @@ void TerminalHost::show(const pc::VideoSnapshot& snapshot) {
 }
 
 void TerminalHost::post_status() {
-  // While the program waits, only the status line changes: the emulated clock.
+  // While the program waits or works through a long loop, only the status
+  // line changes: the emulated clock, the loop's progress.
   auto now = std::chrono::steady_clock::now();
   if (!status_ || now - last_status_ < status_interval) return;
   last_status_ = now;

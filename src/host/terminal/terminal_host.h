@@ -9,6 +9,7 @@
 #include "host/terminal/key_parser.h"
 #include "host/terminal/key_source.h"
 #include "host/terminal/session.h"
+#include "pc/activity.h"
 #include "pc/speaker.h"
 #include "pc/video_snapshot.h"
 
@@ -17,8 +18,9 @@ namespace host::terminal {
 // The terminal as the PC's screen, keyboard and (by its bell) speaker. A
 // thread of its own reads the keys and draws; the program's thread meets it
 // at three points, each under one mutex: snapshots and the status line in
-// (show), keys out (keys()), and bells in (tone).
-class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink {
+// (show, and progress while a long loop runs), keys out (keys()), and bells
+// in (tone).
+class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::ActivityWatcher {
  public:
   // The status line's text, asked for on the program's thread.
   using StatusText = std::function<std::string()>;
@@ -32,6 +34,9 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink {
   void show(const pc::VideoSnapshot& snapshot) override;
   void tone(double frequency_hz, pc::Cycles at) override;
   void silence(pc::Cycles) override {}
+  // A long loop runs: the status line, which tells how far it has got, is
+  // refreshed a few times a second.
+  void progress(const pc::Activity&, pc::Cycles) override { post_status(); }
 
  private:
   void run();

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pc/cycles.h"
+
+namespace pc {
+
+// What a long loop of the program is doing. The loop announces it once, at
+// its start; how far it has got then follows from the cycle clock alone,
+// so the loop does nothing per sample for it.
+struct Activity {
+  enum class Kind : std::uint8_t { none, playing, recording, streaming, waiting_for_word };
+  Kind kind = Kind::none;
+  Cycles start = 0;         // the cycle the loop began at
+  Cycles period = 0;        // cycles per step: a sample, or a block for a stream
+  std::uint32_t steps = 0;  // how many steps the loop makes; 0 when open-ended
+  bool operator==(const Activity&) const = default;
+
+  // The steps of a 16-bit loop counted down to 0: a count of 0 is 65,536.
+  static constexpr std::uint32_t loop_steps(std::uint16_t count) {
+    return count == 0 ? 65536u : count;
+  }
+
+  // Steps done by `now`, never more than the loop makes.
+  std::uint64_t steps_done(Cycles now) const {
+    std::uint64_t done = period == 0 || now < start ? 0 : (now - start) / period;
+    return steps != 0 && done > steps ? steps : done;
+  }
+};
+
+// A host that shows an activity's progress. Called on the program's thread
+// from the clock tick, about once per emulated millisecond while an activity
+// runs: it must return at once, and decides itself how often to show.
+class ActivityWatcher {
+ public:
+  virtual ~ActivityWatcher() = default;
+  virtual void progress(const Activity& activity, Cycles now) = 0;
+};
+
+// The PC's record of the activity under way, read by its hosts.
+class ActivityRecord {
+ public:
+  const Activity& current() const { return current_; }
+  void announce(const Activity& activity) { current_ = activity; }
+  void end() { current_ = {}; }
+
+  void set_watcher(ActivityWatcher* watcher) { watcher_ = watcher; }
+  void tick(Cycles now) {
+    if (watcher_ != nullptr && current_.kind != Activity::Kind::none)
+      watcher_->progress(current_, now);
+  }
+
+ private:
+  Activity current_;
+  ActivityWatcher* watcher_ = nullptr;
+};
+
+// An activity announced for the life of a scope, so that it ends however
+// the loop ends. One line at the loop's start, after anything it does
+// first (a prompt, cli):
+//
+//   pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::playing,
+//                                   p.pc.clock.now(), dump_period(s.RATE), count});
+//
+// A loop whose pace changes as it runs (a live rate) announces again, from
+// the cycle of the change, with the steps still to come.
+class [[nodiscard]] AnnouncedActivity {
+ public:
+  AnnouncedActivity(ActivityRecord& record, const Activity& activity) : record_(record) {
+    record_.announce(activity);
+  }
+  ~AnnouncedActivity() { record_.end(); }
+  AnnouncedActivity(const AnnouncedActivity&) = delete;
+  AnnouncedActivity& operator=(const AnnouncedActivity&) = delete;
+
+ private:
+  ActivityRecord& record_;
+};
+
+}  // namespace pc
