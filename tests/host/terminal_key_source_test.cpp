@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/terminal/key_source.h"
+#include "host/terminal/terminal_key_source.h"
 #include "pc/machine_stop.h"
 
 namespace {

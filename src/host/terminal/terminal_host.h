@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "host/terminal/key_parser.h"
-#include "host/terminal/key_source.h"
 #include "host/terminal/session.h"
+#include "host/terminal/terminal_key_source.h"
 #include "pc/activity.h"
 #include "pc/speaker.h"
 #include "pc/video_snapshot.h"

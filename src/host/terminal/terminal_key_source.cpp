@@ -1,4 +1,4 @@
-#include "host/terminal/key_source.h"
+#include "host/terminal/terminal_key_source.h"
 
 #include "pc/machine_stop.h"
 
