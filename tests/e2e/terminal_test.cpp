@@ -313,10 +313,20 @@ pc::VideoSnapshot every_byte_screen() {
 TEST(TerminalScreenChild, ShowsEveryByteUntilAKey) {
   if (std::getenv(child_variable) == nullptr)
     GTEST_SKIP() << "run inside tmux by EveryByteArrivesAsItsGlyph";
-  host::terminal::TerminalHost host(host::break_status(), [] { return std::string("child"); });
-  host.show(every_byte_screen());
-  pc::Clock clock(4'772'727.0, pc::Speed::realtime);
-  while (!host.keys().poll(clock.now())) host.keys().wait(clock);
+  // The terminal's resize signal goes back to whoever had it before, as
+  // every change the terminal session makes is undone.
+  struct sigaction before {};
+  before.sa_handler = SIG_IGN;
+  sigaction(SIGWINCH, &before, nullptr);
+  {
+    host::terminal::TerminalHost host(host::break_status(), [] { return std::string("child"); });
+    host.show(every_byte_screen());
+    pc::Clock clock(4'772'727.0, pc::Speed::realtime);
+    while (!host.keys().poll(clock.now())) host.keys().wait(clock);
+  }
+  struct sigaction after {};
+  sigaction(SIGWINCH, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
 }
 
 TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {

@@ -1,11 +1,14 @@
 #include "host/terminal/session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <langinfo.h>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -34,6 +37,17 @@ struct CrashRestore {
   std::size_t length = 0;
 };
 CrashRestore crash_restore;
+
+// SIGWINCH writes a byte to the session's resize pipe.
+std::atomic<int> resize_write_fd{-1};
+
+extern "C" void on_resize_signal(int) {
+  int saved_errno = errno;
+  int fd = resize_write_fd.load();
+  if (fd >= 0) [[maybe_unused]]
+    ssize_t n = write(fd, "r", 1);
+  errno = saved_errno;
+}
 
 extern "C" void on_crash_signal(int signal_number) {
   if (crash_restore.length > 0) [[maybe_unused]]
@@ -94,6 +108,11 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
     push_undo([s, previous] { sigaction(s, &previous, nullptr); });
   }
 
+  // ncurses takes SIGWINCH and would leave its handler behind.
+  struct sigaction resize_before {};
+  sigaction(SIGWINCH, nullptr, &resize_before);
+  push_undo([resize_before] { sigaction(SIGWINCH, &resize_before, nullptr); });
+
   use_utf8_locale();
   SCREEN* screen = newterm(nullptr, out_, stdin);
   if (screen == nullptr) {
@@ -112,6 +131,7 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   nonl();
   // The keypad then tells its + - * and Enter from the main keys.
   keypad(stdscr, TRUE);
+  watch_resizes();
   capabilities_ = ncurses_capabilities();
   std::string restore = capability("rmkx");
   if (capabilities_.cursor_styles) restore += capability("Se");
@@ -126,11 +146,45 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   set_crash_bytes(restore);
   push_undo([] { crash_restore.length = 0; });
 
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    capabilities_.cell_width_px = size.ws_xpixel / size.ws_col;
-    capabilities_.cell_height_px = size.ws_ypixel / size.ws_row;
+  if (std::optional<TerminalSize> now = size()) {
+    capabilities_.cell_width_px = now->cell_width_px;
+    capabilities_.cell_height_px = now->cell_height_px;
   }
+}
+
+void TerminalSession::watch_resizes() {
+  if (pipe2(resize_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    run_undo();
+    throw std::runtime_error("cannot make a pipe for the terminal's resizes");
+  }
+  push_undo([this] {
+    close(resize_pipe_[0]);
+    close(resize_pipe_[1]);
+  });
+  resize_write_fd.store(resize_pipe_[1]);
+  push_undo([] { resize_write_fd.store(-1); });
+  // Over ncurses' own handler; what was there before ncurses came back by
+  // the undo pushed first.
+  struct sigaction action {};
+  action.sa_handler = on_resize_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+std::optional<TerminalSize> TerminalSession::size() const {
+  winsize size{};
+  if (ioctl(fileno(out_), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return std::nullopt;
+  return TerminalSize{size.ws_row, size.ws_col, size.ws_xpixel / size.ws_col,
+                      size.ws_ypixel / size.ws_row};
+}
+
+bool TerminalSession::resized() {
+  char drain[64];
+  bool any = false;
+  while (read(resize_pipe_[0], drain, sizeof drain) > 0) any = true;
+  return any;
 }
 
 TerminalSession::~TerminalSession() {

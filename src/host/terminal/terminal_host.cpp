@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,17 +15,6 @@ namespace {
 // How long the bytes of one key may straggle: a lone ESC is Esc after this.
 constexpr int escape_timeout_ms = 30;
 constexpr auto status_interval = std::chrono::milliseconds(100);
-
-// SIGWINCH reaches the thread through its wake pipe.
-std::atomic<int> resize_pipe{-1};
-std::atomic<bool> resized{false};
-
-extern "C" void on_resize_signal(int) {
-  resized.store(true);
-  int fd = resize_pipe.load();
-  if (fd >= 0) [[maybe_unused]]
-    ssize_t n = write(fd, "r", 1);
-}
 
 std::vector<KeySequence> taught_sequences() {
   // The keys whose sequences differ most between terminals, as this one's
@@ -49,27 +37,12 @@ std::vector<KeySequence> taught_sequences() {
   }
   return out;
 }
-
-void terminal_size(int& rows, int& columns, int& cell_w, int& cell_h) {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
-  rows = size.ws_row;
-  columns = size.ws_col;
-  cell_w = size.ws_xpixel / size.ws_col;
-  cell_h = size.ws_ypixel / size.ws_row;
-}
 }  // namespace
 
 TerminalHost::TerminalHost(std::atomic<int>& break_status, StatusText status)
     : keys_(break_status), status_(std::move(status)) {
   if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0)
     throw std::runtime_error("cannot make a pipe for the terminal thread");
-  resize_pipe.store(wake_pipe_[1]);
-  struct sigaction action {};
-  action.sa_handler = on_resize_signal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGWINCH, &action, nullptr);
   screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
   taught_ = taught_sequences();
   pending_input_ = session_.take_early_input();
@@ -84,8 +57,6 @@ TerminalHost::~TerminalHost() {
   }
   wake_thread();
   thread_.join();
-  signal(SIGWINCH, SIG_DFL);
-  resize_pipe.store(-1);
   close(wake_pipe_[0]);
   close(wake_pipe_[1]);
 }
@@ -147,11 +118,13 @@ void TerminalHost::run() {
   bool input_open = true;
   read_keys(false);
   for (;;) {
-    pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {session_.input_fd(), POLLIN, 0}};
+    pollfd fds[3] = {{wake_pipe_[0], POLLIN, 0},
+                     {session_.resize_fd(), POLLIN, 0},
+                     {session_.input_fd(), POLLIN, 0}};
     int timeout = pending_input_.empty() ? -1 : escape_timeout_ms;
-    int ready = ::poll(fds, input_open ? 2 : 1, timeout);
+    int ready = ::poll(fds, input_open ? 3 : 2, timeout);
     if (ready == 0) read_keys(true);
-    if (ready > 0 && input_open && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (ready > 0 && input_open && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
       char buffer[4096];
       ssize_t n = read(session_.input_fd(), buffer, sizeof buffer);
       if (n > 0) {
@@ -184,11 +157,9 @@ void TerminalHost::run() {
       }
       std::swap(bells, bells_);
     }
-    if (resized.exchange(false)) {
-      int rows = screen_->layout().rows, columns = screen_->layout().columns, cell_w = 0,
-          cell_h = 0;
-      terminal_size(rows, columns, cell_w, cell_h);
-      screen_->resize(rows, columns, cell_w, cell_h);
+    if (session_.resized()) {
+      if (std::optional<TerminalSize> size = session_.size())
+        screen_->resize(size->rows, size->columns, size->cell_width_px, size->cell_height_px);
       redraw = true;
     }
     if (redraw && have_snapshot) screen_->draw(shown, status);
