@@ -91,13 +91,13 @@ TEST(TerminalLayout, ScreenLineAndFrameForEachSize) {
     int text_rows, text_columns, line_row;
     bool too_small;
     int graphics_rows, graphics_columns;
+    int braille_rows, braille_columns;  // never smaller than the text screen
   };
   const std::vector<Case> cases = {
-      // Never smaller than the text screen, so the frame's text has a cell per character.
-      {25, 80, 25, 80, -1, false, 25, 80},   {30, 100, 25, 80, 29, false, 29, 80},
-      {51, 160, 25, 80, 50, false, 50, 133}, {20, 60, 19, 60, 19, true, 19, 60},
-      {40, 80, 25, 80, 39, false, 30, 80},  // narrow: the width decides
-      {40, 120, 25, 80, 39, false, 39, 104}, {25, 79, 24, 79, 24, true, 24, 79},
+      {25, 80, 25, 80, -1, false, 25, 66, 25, 80},    {30, 100, 25, 80, 29, false, 29, 77, 29, 80},
+      {51, 160, 25, 80, 50, false, 50, 133, 50, 133}, {20, 60, 19, 60, 19, true, 19, 50, 19, 60},
+      {40, 80, 25, 80, 39, false, 30, 80, 30, 80},  // narrow: the width decides
+      {40, 120, 25, 80, 39, false, 39, 104, 39, 104}, {25, 79, 24, 79, 24, true, 24, 64, 24, 79},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows);
@@ -108,6 +108,8 @@ TEST(TerminalLayout, ScreenLineAndFrameForEachSize) {
     EXPECT_EQ(l.too_small, c.too_small);
     EXPECT_EQ(l.graphics_rows, c.graphics_rows);
     EXPECT_EQ(l.graphics_columns, c.graphics_columns);
+    EXPECT_EQ(l.braille_rows, c.braille_rows);
+    EXPECT_EQ(l.braille_columns, c.braille_columns);
   }
   EXPECT_EQ(too_small_notice(20, 60), "Quillmere needs a terminal of 80x25; this one is 60x20");
 }

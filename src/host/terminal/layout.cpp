@@ -23,10 +23,9 @@ Layout layout_for(int rows, int columns) {
     l.graphics_rows = area_rows;
     l.graphics_columns = std::max(1, area_rows * 8 / 3);
   }
-  // Never smaller than the text screen: each 8x8 cell of the frame, where
-  // its text stands, then has a terminal cell of its own.
-  l.graphics_rows = std::min(std::max(l.graphics_rows, l.text_rows), area_rows);
-  l.graphics_columns = std::max(l.graphics_columns, l.text_columns);
+  l.graphics_rows = std::min(l.graphics_rows, area_rows);
+  l.braille_rows = std::max(l.graphics_rows, l.text_rows);
+  l.braille_columns = std::max(l.graphics_columns, l.text_columns);
   return l;
 }
 

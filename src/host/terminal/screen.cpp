@@ -124,12 +124,12 @@ void Screen::draw_text(const pc::VideoSnapshot& s) {
 }
 
 void Screen::draw_braille(const pc::VideoSnapshot& s) {
-  std::vector<FrameCell> cells = readable_frame(s, layout_.graphics_rows, layout_.graphics_columns);
+  std::vector<FrameCell> cells = readable_frame(s, layout_.braille_rows, layout_.braille_columns);
   if (repaint_ || drawn_braille_.size() != cells.size())
     drawn_braille_.assign(cells.size(), FrameCell{0, false});
-  for (int row = 0; row < layout_.graphics_rows; ++row) {
-    for (int column = 0; column < layout_.graphics_columns; ++column) {
-      std::size_t i = static_cast<std::size_t>(row) * layout_.graphics_columns + column;
+  for (int row = 0; row < layout_.braille_rows; ++row) {
+    for (int column = 0; column < layout_.braille_columns; ++column) {
+      std::size_t i = static_cast<std::size_t>(row) * layout_.braille_columns + column;
       if (drawn_braille_[i] == cells[i]) continue;
       drawn_braille_[i] = cells[i];
       put_cell(row, column, cells[i].glyph, cells[i].text ? frame_text_attribute : dots_attribute);
