@@ -273,16 +273,28 @@ TEST(TerminalProgram, StatusLineShowsTheProgressOfASlowPlayback) {
   tmux.keys("- - - - - - - - - -");
   ASSERT_TRUE(tmux.wait_for_text("Sample Rate: 0000")) << tmux.capture();
   tmux.keys("p");
-  // A sample every 0.23 s.
-  for (const char* progress :
-       {"playing 0001/FFFF, 4.3 Hz, 4.2 h left", "playing 0003/FFFF, 4.3 Hz, 4.2 h left"}) {
-    SCOPED_TRACE(progress);
-    ASSERT_TRUE(tmux.wait_for_text(progress, 5s)) << tmux.capture();
-    auto pane = parse_pane(tmux.capture(true));
-    EXPECT_NE(row_text(pane, 29).find(progress), std::string::npos) << "on the status line";
-    EXPECT_TRUE(pane[29][0].reverse);
-    EXPECT_EQ(row_text(pane, 0, 0, 17), "Playing back ....");
-  }
+  // A sample every 0.23 s: the count of samples played goes up as it plays.
+  auto played = [&](int more_than) {
+    int count = -1;
+    tmux.wait_for(
+        [&](const std::string& screen) {
+          std::size_t at = screen.find("playing ");
+          if (at == std::string::npos) return false;
+          std::string progress = screen.substr(at, screen.find('\n', at) - at);
+          if (progress.find("/FFFF, 4.3 Hz, 4.2 h left") != 12) return false;
+          count = std::stoi(progress.substr(8, 4), nullptr, 16);
+          return count > more_than;
+        },
+        5s);
+    return count;
+  };
+  int first = played(0);
+  ASSERT_GT(first, 0) << tmux.capture();
+  auto pane = parse_pane(tmux.capture(true));
+  EXPECT_EQ(row_text(pane, 29).find("Quillmere  playing 0"), 0u) << "on the status line";
+  EXPECT_TRUE(pane[29][0].reverse);
+  EXPECT_EQ(row_text(pane, 0, 0, 17), "Playing back ....");
+  EXPECT_GT(played(first), first) << tmux.capture();
   tmux.keys("C-c");
   EXPECT_EQ(quillmere.exit_status(), "130");
   expect_clean_terminal(tmux);
