@@ -8,7 +8,13 @@ namespace pc {
 
 // What a long loop of the program is doing. The loop announces it once, at
 // its start; how far it has got then follows from the cycle clock alone,
-// so the loop does nothing per sample for it.
+// so the loop does nothing per sample for it. The kinds:
+//   playing           period: cycles per sample, steps: the window's samples
+//                     (a replay announces each pass anew)
+//   recording         the same for the samples recorded
+//   streaming         period: cycles per block, steps 0 (open-ended)
+//   waiting_for_word  period and steps 0: the host shows the converter's
+//                     latest reading as the input level
 struct Activity {
   enum class Kind : std::uint8_t { none, playing, recording, streaming, waiting_for_word };
   Kind kind = Kind::none;
