@@ -3,13 +3,12 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/cycles.h"
+
 namespace core {
 
-// A 16-bit count of 0 runs through all 65,536 values: the rule of every
-// walk over the buffer and of the delay loop.
-constexpr std::uint32_t full_count(std::uint16_t count) {
-  return count == 0 ? 65536u : count;
-}
+// The walks over the buffer count as the processor's loop does.
+using pc::full_count;
 
 enum class Direction { forward, reverse };
 

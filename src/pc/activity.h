@@ -23,11 +23,6 @@ struct Activity {
   std::uint32_t steps = 0;  // how many steps the loop makes; 0 when open-ended
   bool operator==(const Activity&) const = default;
 
-  // The steps of a 16-bit loop counted down to 0: a count of 0 is 65,536.
-  static constexpr std::uint32_t loop_steps(std::uint16_t count) {
-    return count == 0 ? 65536u : count;
-  }
-
   // Steps done by `now`, never more than the loop makes.
   std::uint64_t steps_done(Cycles now) const {
     std::uint64_t done = period == 0 || now < start ? 0 : (now - start) / period;

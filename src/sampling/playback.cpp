@@ -25,7 +25,7 @@ void play_window(core::Program& p, pc::Cycles period, PauseBefore pause_before,
   std::uint16_t address = s.START_ADDR;
   p.pc.cli();
   pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::playing, p.pc.clock.now(),
-                                                  period, pc::Activity::loop_steps(count)});
+                                                  period, pc::full_count(count)});
   do {
     std::uint8_t sample = s.BUFFER[address];
     address = static_cast<std::uint16_t>(address + step);

@@ -28,9 +28,8 @@ void FAST_READ(core::Program& p) {
   std::uint16_t count = s.BUFSIZE;
   std::uint16_t address = 0;
   p.pc.cli();
-  pc::AnnouncedActivity announced(
-      p.pc.activity, {pc::Activity::Kind::recording, p.pc.clock.now(), fast_read_period,
-                      pc::Activity::loop_steps(count)});
+  pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::recording, p.pc.clock.now(),
+                                                  fast_read_period, pc::full_count(count)});
   do {
     p.pc.out(ConverterCard::ad573_control_port, 0x33);
     p.pc.out(ConverterCard::ad573_control_port, 0x13);
@@ -53,9 +52,8 @@ void READ(core::Program& p) {
   std::uint16_t count = s.BUFSIZE;
   std::uint16_t address = 0;
   p.pc.cli();
-  pc::AnnouncedActivity announced(
-      p.pc.activity, {pc::Activity::Kind::recording, p.pc.clock.now(), read_period(s.RATE),
-                      pc::Activity::loop_steps(count)});
+  pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::recording, p.pc.clock.now(),
+                                                  read_period(s.RATE), pc::full_count(count)});
   do {
     DELAY(p);
     s.BUFFER[address] = p.pc.in(ConverterCard::ad_data_port);

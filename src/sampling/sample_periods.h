@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "core/shared_state.h"
+#include "pc/cycles.h"
 #include "pc/timing.h"
 
 namespace sampling {
 
 inline constexpr pc::Cycles delay_cycles(std::uint16_t rate) {
-  return pc::timing::delay_call + core::full_count(rate) * pc::timing::delay_iteration;
+  return pc::timing::delay_call + pc::full_count(rate) * pc::timing::delay_iteration;
 }
 
 // READ: DELAY, read port 0x30C, store and step.

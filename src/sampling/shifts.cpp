@@ -12,7 +12,7 @@ void move_block(core::Program& p, std::uint16_t from, std::uint16_t to) {
   core::SharedState& s = p.state;
   const auto before = std::make_unique<decltype(s.BUFFER)>(s.BUFFER);
   std::uint16_t count = static_cast<std::uint16_t>(s.BUFSIZE - 0x100);
-  const pc::Cycles moved = core::full_count(count);
+  const pc::Cycles moved = pc::full_count(count);
   do {
     s.BUFFER[to] = (*before)[from];
     to = static_cast<std::uint16_t>(to + 1);
