@@ -1,21 +1,21 @@
 #include "host/app.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 #include "host/audio_file_input.h"
 #include "host/break_signals.h"
 #include "host/da_log.h"
+#include "host/file_paths.h"
 #include "host/key_script.h"
 #include "host/progress_text.h"
 #include "host/screen_dump.h"
 #include "host/sound_input.h"
 #include "host/sound_output.h"
+#include "host/split_output.h"
 #include "host/terminal/terminal_host.h"
+#include "host/visible_text.h"
 #include "host/wav_output.h"
 #include "menu/main_menu.h"
 #include "pc/machine_stop.h"
@@ -23,18 +23,25 @@
 namespace host {
 
 namespace {
-std::string read_text_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read key script " + path);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 bool is_device_word(const std::string& value) {
   return value == "sound" || value == "silence" || value == "none";
 }
 
+// No output may be made over an input or another output, and a bad path
+// shows before any file is created or truncated.
+void check_option_paths(const Options& o) {
+  std::vector<NamedPath> inputs, outputs;
+  if (!is_device_word(o.input)) inputs.push_back({"--input", o.input});
+  if (!o.input2.empty()) inputs.push_back({"--input2", o.input2});
+  if (!o.keys.empty()) inputs.push_back({"--keys", o.keys});
+  if (!is_device_word(o.output)) outputs.push_back({"--output", o.output});
+  if (!o.da_log.empty()) outputs.push_back({"--da-log", o.da_log});
+  if (!o.screen_dump.empty()) outputs.push_back({"--screen-dump", o.screen_dump});
+  check_paths(inputs, outputs);
+}
+
 // The card's inputs as the options name them.
-std::unique_ptr<pc::AnalogInput> open_input(const Options& o) {
+std::unique_ptr<AudioFileInput> open_input(const Options& o) {
   if (is_device_word(o.input) && o.input2.empty()) return nullptr;
   AudioTrack one, two;
   if (!is_device_word(o.input)) {
@@ -45,7 +52,7 @@ std::unique_ptr<pc::AnalogInput> open_input(const Options& o) {
     one.rate_hz = 1;  // silence on channel 1
   }
   if (!o.input2.empty()) two = read_audio_file(o.input2).first;
-  return std::make_unique<AudioFileInput>(std::move(one), std::move(two), o.cpu_hz);
+  return std::make_unique<AudioFileInput>(std::move(one), std::move(two), o.cpu_hz, o.input_loop);
 }
 
 struct SoundDevices {
@@ -83,34 +90,56 @@ void report_sound_trouble(const SoundDevices& sound) {
 }
 
 struct Outputs {
+  explicit Outputs(double cpu_hz) : split(cpu_hz, &break_status()) {}
   std::unique_ptr<WavOutput> wav;
   std::unique_ptr<DaLog> log;
   SplitOutput split;
 };
 
-void report_output_errors(const Outputs& outputs, int& status) {
-  for (const std::string* error : {outputs.wav ? &outputs.wav->error() : nullptr,
-                                   outputs.log ? &outputs.log->error() : nullptr}) {
-    if (error != nullptr && !error->empty()) {
-      std::fprintf(stderr, "quillmere: %s\n", error->c_str());
-      if (status == 0) status = 1;
-    }
+// Renders the outputs up to the end; a break while that takes long ends
+// it with the break's status.
+void finish_outputs(Outputs& outputs, pc::Cycles end, int& status) {
+  try {
+    outputs.split.finish(end);
+  } catch (const pc::MachineStop& stop) {
+    if (stop.why == pc::MachineStop::Why::break_requested) status = stop.exit_status;
   }
 }
 
+// A file that could not be written fails the run, a time limit included.
+void report_output_errors(const Outputs& outputs, int& status) {
+  for (const std::string& error : outputs.split.errors()) {
+    std::fprintf(stderr, "quillmere: %s\n", error.c_str());
+    if (status == 0 || status == 3) status = 1;
+  }
+}
+
+// A name from the command line, as the status line shows it: its own
+// name without folders, every byte visible, short enough to leave room.
+std::string shown_name(const std::string& path) {
+  constexpr int name_columns = 16;
+  return shortened(visible_text(file_name_of(path)), name_columns);
+}
+
 // How the card meets this computer, as the status line tells it: what
-// actually opened, with the sound device's rates and any trouble.
-std::string card_status(const Options& o, const SoundDevices& sound) {
-  std::string input = o.input + (o.input2.empty() ? "" : " + " + o.input2);
+// actually opened, with the sound device's rates and any trouble, and
+// where a file input is.
+std::string card_status(const Options& o, const SoundDevices& sound, const AudioFileInput* file,
+                        pc::Cycles now) {
+  std::string input = o.input;
   if (sound.input)
     input = sound.input->status_text();
-  else if (o.input == "sound" && o.input2.empty())
+  else if (file)
+    input = file->position_text(now, shown_name);
+  else if (o.input == "sound")
     input = "silence (no sound device)";
   std::string output = o.output;
   if (sound.output)
     output = sound.output->status_text();
   else if (o.output == "sound")
     output = "none (no sound device)";
+  else if (!is_device_word(o.output))
+    output = shown_name(o.output);
   return "input: " + input + "  output: " + output;
 }
 
@@ -119,18 +148,22 @@ std::string card_status(const Options& o, const SoundDevices& sound) {
 // the card meets this computer and the emulated time; `machine` is set
 // once the PC exists.
 std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const SoundDevices& sound,
+                                                       const AudioFileInput* file,
                                                        const pc::Pc*& machine, pc::Hosts& hosts) {
-  auto status = [&o, &sound, &machine] {
+  auto status = [&o, &sound, file, &machine] {
     char seconds[32] = "";
     std::string progress;
+    pc::Cycles now = 0;
     if (machine != nullptr) {
       const pc::Clock& clock = machine->clock;
-      std::snprintf(seconds, sizeof seconds, "%.1f s", clock.seconds(clock.now()));
-      progress = progress_text(machine->activity.current(), clock.now(), clock.hz(),
+      now = clock.now();
+      std::snprintf(seconds, sizeof seconds, "%.1f s", clock.seconds(now));
+      progress = progress_text(machine->activity.current(), now, clock.hz(),
                                machine->card.last_reading());
       if (!progress.empty()) progress += "  ";
     }
-    return "Quillmere  " + progress + card_status(o, sound) + "  emulated clock: " + seconds;
+    return "Quillmere  " + progress + card_status(o, sound, file, now) + "  emulated clock: " +
+           seconds;
   };
   auto host = std::make_unique<terminal::TerminalHost>(break_status(), status);
   hosts.keys = &host->keys();
@@ -144,13 +177,14 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
 int run_program(const Options& o) {
   // Everything that can be wrong with the options' files shows before any
   // device opens or any output file is made.
+  check_option_paths(o);
   std::unique_ptr<ScriptedKeySource> script;
   if (!o.keys.empty())
     script =
-        std::make_unique<ScriptedKeySource>(parse_key_script(read_text_file(o.keys)), o.cpu_hz);
-  std::unique_ptr<pc::AnalogInput> input = open_input(o);
+        std::make_unique<ScriptedKeySource>(parse_key_script(read_key_script(o.keys)), o.cpu_hz);
+  std::unique_ptr<AudioFileInput> input = open_input(o);
   SoundDevices sound = open_sound_devices(o);
-  Outputs outputs;
+  Outputs outputs(o.cpu_hz);
   if (sound.output) outputs.split.add(*sound.output);
   if (!is_device_word(o.output)) {
     outputs.wav = std::make_unique<WavOutput>(o.output, o.output_rate_hz, o.cpu_hz);
@@ -167,8 +201,11 @@ int run_program(const Options& o) {
   if (script)
     hosts.keys = script.get();
   else
-    terminal = start_terminal(o, sound, shown_machine, hosts);
-  hosts.input = sound.input ? sound.input.get() : input.get();
+    terminal = start_terminal(o, sound, input.get(), shown_machine, hosts);
+  if (sound.input)
+    hosts.input = sound.input.get();
+  else
+    hosts.input = input.get();
   hosts.output = &outputs.split;
   if (sound.output) hosts.speaker = sound.output.get();
   auto machine = std::make_unique<pc::Pc>(
@@ -189,7 +226,7 @@ int run_program(const Options& o) {
     if (dump && !o.screen_dump.empty()) write_screen_dump(machine->video.snapshot(), o.screen_dump);
   }
   terminal.reset();  // the terminal as it was, before any message
-  outputs.split.finish(machine->clock.now());
+  finish_outputs(outputs, machine->clock.now(), status);
   report_output_errors(outputs, status);
   report_sound_trouble(sound);
   return status;

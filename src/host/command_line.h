@@ -15,6 +15,7 @@ namespace host {
 struct Options {
   std::string input = "sound";   // sound, silence or an audio file
   std::string input2;            // channel 2 from another file
+  bool input_loop = false;       // a file input repeats from its start
   std::string output = "sound";  // sound, none or a WAV file
   bool input_given = false, output_given = false;
   int output_rate_hz = 48000;
@@ -27,6 +28,11 @@ struct Options {
   std::map<char, std::string> drives;  // DOS drive letter -> directory
   bool help = false, version = false;
 };
+
+// The ranges of the numbers: a clock a user can watch, and times whose
+// cycle counts stay far inside 64 bits.
+inline constexpr double min_cpu_mhz = 0.5, max_cpu_mhz = 1000;
+inline constexpr double max_run_seconds = 1e6;
 
 // Throws std::invalid_argument with a message for the user.
 Options parse_command_line(const std::vector<std::string>& arguments);

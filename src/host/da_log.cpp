@@ -14,11 +14,13 @@ DaLog::DaLog(const std::string& path, double clock_hz)
 }
 
 void DaLog::write(std::uint8_t value, pc::Cycles at) {
+  if (!error_.empty()) return;
   if (std::fprintf(file_.get(), "%" PRIu64 " %u\n", at, value) < 0 && error_.empty())
     error_ = "cannot write " + path_ + ": " + std::strerror(errno);
 }
 
 void DaLog::finish(pc::Cycles) {
+  if (!error_.empty()) return;
   if (std::fflush(file_.get()) != 0 && error_.empty())
     error_ = "cannot write " + path_ + ": " + std::strerror(errno);
 }

@@ -1,9 +1,11 @@
 #include "host/key_script.h"
 
 #include <charconv>
+#include <fstream>
 #include <stdexcept>
 
 #include "host/cp437.h"
+#include "host/file_paths.h"
 #include "host/us_keyboard.h"
 #include "pc/machine_stop.h"
 
@@ -37,9 +39,13 @@ KeyScript parse_key_script(std::string_view text) {
         std::string_view number = name.substr(5);
         double ms = 0;
         auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), ms);
-        if (error != std::errc{} || end != number.data() + number.size() || ms < 0)
-          fail(at, "<wait MS> needs a number of milliseconds, not '" + std::string(number) + "'");
+        if (error != std::errc{} || end != number.data() + number.size() || !(ms >= 0) ||
+            !(ms <= max_wait_ms))
+          fail(at, "<wait MS> needs a number of milliseconds from 0 to 86400000, not '" +
+                       std::string(number) + "'");
         pending_wait_ms += ms;
+        if (pending_wait_ms > max_wait_ms)
+          fail(at, "the waits before one key add up to over a day");
         at = close + 1;
         continue;
       }
@@ -60,6 +66,21 @@ KeyScript parse_key_script(std::string_view text) {
   }
   script.trailing_wait_ms = pending_wait_ms;
   return script;
+}
+
+std::string read_key_script(const std::string& path) {
+  require_readable_file(path, "key script");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read key script " + path);
+  std::string text;
+  text.resize(max_key_script_bytes + 1);
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (file.bad()) throw std::runtime_error("cannot read key script " + path);
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  if (text.size() > max_key_script_bytes)
+    throw std::runtime_error("key script " + path + " is larger than " +
+                             std::to_string(max_key_script_bytes >> 20) + " MiB");
+  return text;
 }
 
 ScriptedKeySource::ScriptedKeySource(KeyScript script, double clock_hz)

@@ -18,6 +18,15 @@ struct KeyScript {
   double trailing_wait_ms = 0;
 };
 
+// A wait in a key script lasts at most a day of emulated time; a script is
+// typed by hand and stays far below this size.
+inline constexpr double max_wait_ms = 86'400'000;
+inline constexpr std::size_t max_key_script_bytes = std::size_t{4} << 20;
+
+// Reads a key script file whole. Throws std::runtime_error for what is not a
+// regular file (a FIFO, a device, a folder) and for one over the size limit.
+std::string read_key_script(const std::string& path);
+
 // Parses a key script (UTF-8; line breaks ignored; named keys in angle
 // brackets). Throws std::invalid_argument with the place and cause.
 KeyScript parse_key_script(std::string_view text);

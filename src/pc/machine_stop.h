@@ -10,6 +10,7 @@ struct MachineStop {
     break_requested,  // Ctrl-C or a signal
     time_limit,       // --max-seconds of emulated time have passed
     keys_exhausted,   // the key script has run out and the program waits for a key
+    output_failed,    // an output file could not be written (a full disk)
   };
   Why why;
   int exit_status;

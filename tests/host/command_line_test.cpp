@@ -21,7 +21,7 @@ TEST(CommandLine, EveryOptionIsTaken) {
   host::Options o = parse_command_line(
       {"--input=in.wav", "--input2=two.wav", "--output=out.wav", "--output-rate=44100",
        "--da-log=da.log", "--speed=realtime", "--cpu-mhz=8", "--keys=k.txt", "--screen-dump=d.txt",
-       "--max-seconds=2.5", "--drive=c:/tmp/dos", "--drive=A:floppy"});
+       "--max-seconds=2.5", "--drive=c:/tmp", "--drive=A:."});
   EXPECT_EQ(o.input, "in.wav");
   EXPECT_EQ(o.input2, "two.wav");
   EXPECT_EQ(o.output, "out.wav");
@@ -32,8 +32,8 @@ TEST(CommandLine, EveryOptionIsTaken) {
   EXPECT_EQ(o.keys, "k.txt");
   EXPECT_EQ(o.screen_dump, "d.txt");
   EXPECT_DOUBLE_EQ(*o.max_seconds, 2.5);
-  EXPECT_EQ(o.drives.at('C'), "/tmp/dos");
-  EXPECT_EQ(o.drives.at('A'), "floppy");
+  EXPECT_EQ(o.drives.at('C'), "/tmp");
+  EXPECT_EQ(o.drives.at('A'), ".");
 }
 
 TEST(CommandLine, WrongOptionsAreRefusedWithAReason) {

@@ -32,7 +32,7 @@ class Recording : public ::testing::Test {
                                   file_rate_hz);
     host::AudioFile audio = host::read_audio_file(path);
     file_ = std::make_unique<host::AudioFileInput>(std::move(audio.first), std::move(audio.second),
-                                                   pc::timing::default_clock_hz);
+                                                   pc::timing::default_clock_hz, false);
   }
 
   void play_file_into(TestMachine& m) {

@@ -8,6 +8,7 @@
 #include "host/terminal/braille.h"
 #include "host/terminal/curses_api.h"
 #include "host/terminal/pixel_images.h"
+#include "host/visible_text.h"
 
 namespace host::terminal {
 
@@ -163,16 +164,18 @@ void Screen::draw_line(const std::string& status) {
   std::string text = layout_.too_small ? too_small_notice(layout_.rows, layout_.columns) : status;
   if (!repaint_ && text == drawn_line_) return;
   drawn_line_ = text;
-  // The host's own line, in reverse so it is not taken for the PC's screen.
+  // The host's own line, in reverse so it is not taken for the PC's screen;
+  // a name in it may hold any byte, shown as a visible character.
+  std::string shown = cut_to_columns(visible_text(text), layout_.columns);
   std::wstring wide;
-  std::size_t at = 0;
-  while (at < text.size() && static_cast<int>(wide.size()) < layout_.columns) {
-    std::optional<char32_t> c = next_utf8(text, at);
+  for (std::size_t at = 0; at < shown.size();) {
+    std::optional<char32_t> c = next_utf8(shown, at);
+    if (!c) ++at;
     wide += static_cast<wchar_t>(c.value_or(U'?'));
   }
-  wide.resize(static_cast<std::size_t>(layout_.columns), L' ');
+  wide.append(static_cast<std::size_t>(layout_.columns - columns_of(shown)), L' ');
   wattr_set(stdscr, A_REVERSE, 0, nullptr);
-  mvwaddnwstr(stdscr, layout_.line_row, 0, wide.c_str(), layout_.columns);
+  mvwaddnwstr(stdscr, layout_.line_row, 0, wide.c_str(), -1);
   wattr_set(stdscr, A_NORMAL, 0, nullptr);
 }
 

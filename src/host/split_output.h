@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "pc/card_signals.h"
+#include "pc/timing.h"
+
+namespace host {
+
+// An output into a file, whose writes can fail (a full disk).
+class FileOutput : public pc::AnalogOutput {
+ public:
+  // Empty while every write succeeded; else what went wrong.
+  virtual const std::string& error() const = 0;
+};
+
+// Sends the D/A output to several places. A long stretch of emulated time
+// is rendered in slices, and between slices a break or a failed file write
+// stops the program at once (pc::MachineStop), not after the stretch.
+class SplitOutput : public pc::AnalogOutput {
+ public:
+  // `break_status`, when given, is set non-zero (the exit status) to stop.
+  explicit SplitOutput(double clock_hz = pc::timing::default_clock_hz,
+                       const std::atomic<int>* break_status = nullptr);
+
+  void add(pc::AnalogOutput& output) { outputs_.push_back(&output); }
+  void add(FileOutput& output) {
+    outputs_.push_back(&output);
+    files_.push_back(&output);
+  }
+  void write(std::uint8_t value, pc::Cycles at) override;
+  void advance_to(pc::Cycles now) override { render_to(now); }
+  void finish(pc::Cycles at) override;
+
+  // Each file output's error, for the messages at exit.
+  std::vector<std::string> errors() const;
+
+ private:
+  void render_to(pc::Cycles at);
+  void stop_if_asked() const;
+
+  std::vector<pc::AnalogOutput*> outputs_;
+  std::vector<FileOutput*> files_;
+  pc::Cycles slice_cycles_;
+  const std::atomic<int>* break_status_;
+  pc::Cycles rendered_to_ = 0;
+};
+
+}  // namespace host
