@@ -82,7 +82,9 @@ ProgramResult run_quillmere(const std::vector<std::string>& arguments,
     pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
     auto elapsed = std::chrono::steady_clock::now() - started;
-    if (options.signal_after && !signalled && elapsed >= *options.signal_after) {
+    bool signal_due = (options.signal_after && elapsed >= *options.signal_after) ||
+                      (options.signal_when && options.signal_when());
+    if (signal_due && !signalled) {
       kill(child, options.signal_number);
       signalled = true;
     }

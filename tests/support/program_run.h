@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct ProgramResult {
 
 struct RunOptions {
   std::optional<std::chrono::milliseconds> signal_after;
+  std::function<bool()> signal_when;  // or: once this holds, polled while the program runs
   int signal_number = 0;
   std::chrono::seconds timeout{60};
   // Variables set for the program; an empty value removes one.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -20,6 +21,9 @@
 #include "host/terminal/curses_api.h"
 #include "host/terminal/graphics_replies.h"
 #include "host/terminal/pixel_images.h"
+
+// Last: its capability macros (lines, columns...) would clash with names above.
+#include <term.h>
 
 namespace host::terminal {
 
@@ -78,6 +82,28 @@ bool multiplexed() {
          type.starts_with("screen") || type.starts_with("tmux");
 }
 
+std::string terminal_type_name() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' ? term : "(TERM is not set)";
+}
+
+// $TERM when ncurses knows it, else a common type that most terminals
+// understand, said on stderr (seen once the screen is restored). Asked
+// through setupterm, since a failed newterm leaves its memory behind.
+std::string known_terminal_type() {
+  const char* term = std::getenv("TERM");
+  for (const char* type : {term, "xterm-256color", "xterm", "vt100"}) {
+    int error = 0;
+    if (type == nullptr || *type == '\0' || setupterm(type, STDOUT_FILENO, &error) != OK) continue;
+    del_curterm(cur_term);
+    if (type != term)
+      std::fprintf(stderr, "quillmere: ncurses does not know the terminal type %s; using %s\n",
+                   terminal_type_name().c_str(), type);
+    return type;
+  }
+  return {};
+}
+
 void write_all(int fd, const std::string& bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
@@ -114,12 +140,12 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   push_undo([resize_before] { sigaction(SIGWINCH, &resize_before, nullptr); });
 
   use_utf8_locale();
-  SCREEN* screen = newterm(nullptr, out_, stdin);
+  std::string type = known_terminal_type();
+  SCREEN* screen = type.empty() ? nullptr : newterm(type.c_str(), out_, stdin);
   if (screen == nullptr) {
     run_undo();
-    const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("ncurses does not know the terminal type ") +
-                             (term != nullptr ? term : "(TERM is not set)"));
+    throw std::runtime_error("ncurses knows neither the terminal type " + terminal_type_name() +
+                             " nor a common one to use instead");
   }
   set_term(screen);
   push_undo([screen] {
