@@ -117,7 +117,7 @@ void report_output_errors(const Outputs& outputs, int& status) {
 // A name from the command line, as the status line shows it: its own
 // name without folders, every byte visible, short enough to leave room.
 std::string shown_name(const std::string& path) {
-  constexpr int name_columns = 16;
+  constexpr int name_columns = 18;
   return shortened(visible_text(file_name_of(path)), name_columns);
 }
 
@@ -145,8 +145,8 @@ std::string card_status(const Options& o, const SoundDevices& sound, const Audio
 
 // The terminal as the PC's screen, keyboard and speaker (unless the sound
 // device has it). Its status line tells the progress of a long loop, how
-// the card meets this computer and the emulated time; `machine` is set
-// once the PC exists.
+// the card meets this computer and the emulated time, in 80 columns but
+// during a loop; `machine` is set once the PC exists.
 std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const SoundDevices& sound,
                                                        const AudioFileInput* file,
                                                        const pc::Pc*& machine, pc::Hosts& hosts) {
@@ -158,12 +158,11 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
       const pc::Clock& clock = machine->clock;
       now = clock.now();
       std::snprintf(seconds, sizeof seconds, "%.1f s", clock.seconds(now));
-      progress = progress_text(machine->activity.current(), now, clock.hz(),
-                               machine->card.last_reading());
+      progress =
+          progress_text(machine->activity.current(), now, clock.hz(), machine->card.last_reading());
       if (!progress.empty()) progress += "  ";
     }
-    return "Quillmere  " + progress + card_status(o, sound, file, now) + "  emulated clock: " +
-           seconds;
+    return progress + card_status(o, sound, file, now) + "  clock " + seconds;
   };
   auto host = std::make_unique<terminal::TerminalHost>(break_status(), status);
   hosts.keys = &host->keys();

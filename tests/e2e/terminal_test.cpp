@@ -14,6 +14,7 @@
 #include "host/break_signals.h"
 #include "host/terminal/terminal_host.h"
 #include "pane_cells.h"
+#include "support/audio_files.h"
 #include "support/program_run.h"
 #include "support/snapshots.h"
 #include "support/tmux.h"
@@ -123,12 +124,12 @@ TEST(TerminalProgram, MenuTextAndColoursAtEachSize) {
     EXPECT_EQ(row_text(pane, 21, 4, 24), "q or x.... Return to DOS");
     std::string status = row_text(pane, size.rows - 1);
     if (size.rows > 25) {
-      EXPECT_NE(status.find("input: silence  output: none  emulated clock:"), std::string::npos);
+      EXPECT_NE(status.find("input: silence  output: none  clock "), std::string::npos);
       EXPECT_TRUE(pane[size.rows - 1][0].reverse);
       EXPECT_EQ(row_text(pane, 1, 80), "") << "right of the screen: the terminal's own blank";
       EXPECT_EQ(row_text(pane, 26), "") << "below it, too";
     } else {
-      EXPECT_EQ(status.find("emulated clock"), std::string::npos) << "no room for a status";
+      EXPECT_EQ(status.find("clock "), std::string::npos) << "no room for a status";
     }
     quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
   }
@@ -229,7 +230,8 @@ TEST(TerminalProgram, ResizingRedraws) {
   tmux.resize(100, 30);
   EXPECT_TRUE(tmux.wait_for([](const std::string& s) {
     return s.find("Return to DOS") != std::string::npos &&
-           s.find("emulated clock") != std::string::npos && s.find("needs a") == std::string::npos;
+           s.find("output: none  clock ") != std::string::npos &&
+           s.find("needs a") == std::string::npos;
   })) << tmux.capture();
   auto pane = parse_pane(tmux.capture(true));
   EXPECT_EQ(row_text(pane, 7, 37, 17), "1 .. Forward Play");
@@ -237,7 +239,7 @@ TEST(TerminalProgram, ResizingRedraws) {
   EXPECT_EQ(pane[7][4].background, red);
   tmux.resize(80, 25);
   EXPECT_TRUE(tmux.wait_for([](const std::string& s) {
-    return s.find("emulated clock") == std::string::npos &&
+    return s.find("output: none  clock ") == std::string::npos &&
            s.find("Return to DOS") != std::string::npos;
   })) << tmux.capture();
   tmux.keys("q");
@@ -291,7 +293,7 @@ TEST(TerminalProgram, StatusLineShowsTheProgressOfASlowPlayback) {
   int first = played(0);
   ASSERT_GT(first, 0) << tmux.capture();
   auto pane = parse_pane(tmux.capture(true));
-  EXPECT_EQ(row_text(pane, 29).find("Quillmere  playing 0"), 0u) << "on the status line";
+  EXPECT_EQ(row_text(pane, 29).find("playing 0"), 0u) << "on the status line";
   EXPECT_TRUE(pane[29][0].reverse);
   EXPECT_EQ(row_text(pane, 0, 0, 17), "Playing back ....");
   EXPECT_GT(played(first), first) << tmux.capture();
@@ -365,6 +367,52 @@ TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {
   EXPECT_EQ(tmux.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 10,20");
   EXPECT_EQ(row_text(pane, 0, 0, 1), " ") << "the screen was not cleared by the bytes";
   quit_with_status_0_and_clean_terminal(tmux, child, "Enter");
+}
+
+// The status line says where an input file is once the program listens,
+// shows every byte of the file's name as something visible, and fits in
+// 80 columns.
+TEST(TerminalProgram, TheStatusLineShowsWhereTheInputFileIsAndEveryByteOfItsName) {
+  std::filesystem::path dir = scratch_dir();
+  // 2.9 s, named with a carriage return, a backspace and a byte that is not UTF-8.
+  testing_support::write_u8_wav((dir / "a\rb\b\xFF.wav").string(),
+                                std::vector<std::uint8_t>(2900, 60), 1, 1000);
+  Tmux tmux(80, 26);
+  Running quillmere(tmux, testing_support::quillmere_binary() + " --input=\"$(printf \"" +
+                              dir.string() + "/a\\rb\\b\\377.wav\")\" --output=none");
+  const std::string name = "a\\x0Db\\x08\\xFF.wav";
+  auto status_shows = [&](const std::string& what) {
+    return tmux.wait_for([&](const std::string&) {
+      std::string status = row_text(parse_pane(tmux.capture(true)), 25);
+      return status.starts_with("input: " + name + " " + what) &&
+             status.find("  output: none  clock ") != std::string::npos && status.ends_with(" s");
+    });
+  };
+  EXPECT_TRUE(status_shows("0.0 s")) << tmux.capture();
+  // The AD573 path records for 2.0 s; the menu then shows the file running on.
+  tmux.keys("h");
+  ASSERT_TRUE(tmux.wait_for_text("Press any key")) << tmux.capture();
+  tmux.keys("Enter");
+  EXPECT_TRUE(status_shows("2.")) << tmux.capture();
+  EXPECT_TRUE(status_shows("ended")) << tmux.capture();
+  quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
+  std::filesystem::remove_all(dir);
+}
+
+// A terminal type ncurses does not know: a common one instead, said once
+// the screen is back.
+TEST(TerminalProgram, AnUnknownTerminalTypeFallsBackToAKnownOne) {
+  Tmux tmux(80, 25);
+  Running quillmere(tmux, "env TERM=xterm-kitty-unknown " + testing_support::quillmere_binary() +
+                              " --input=silence --output=none");
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
+  std::string screen = tmux.capture();
+  std::erase(screen, '\n');
+  EXPECT_NE(
+      screen.find("does not know the terminal type xterm-kitty-unknown; using xterm-256color"),
+      std::string::npos)
+      << screen;
 }
 
 }  // namespace
