@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "host/audio_file_input.h"
@@ -18,27 +19,21 @@ namespace {
 
 using testing_support::ScratchFolder;
 
+// An audio file of interleaved frames, written from shorts or from doubles.
+template <typename Sample>
 void write_file(const std::string& path, int format, int channels, int rate,
-                const std::vector<double>& interleaved) {
+                const std::vector<Sample>& interleaved) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
   info.format = format;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
   ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-  sf_writef_double(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
-  sf_close(f);
-}
-
-void write_short_file(const std::string& path, int format, int channels, int rate,
-                      const std::vector<short>& interleaved) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-  sf_writef_short(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
+  auto frames = static_cast<sf_count_t>(interleaved.size() / channels);
+  if constexpr (std::is_same_v<Sample, short>)
+    sf_writef_short(f, interleaved.data(), frames);
+  else
+    sf_writef_double(f, interleaved.data(), frames);
   sf_close(f);
 }
 
@@ -61,8 +56,8 @@ TEST(AudioFileInput, EightBitFileGivesItsBytesUnchanged) {
 TEST(AudioFileInput, WiderFormatsAreScaledAroundTheMiddle) {
   ScratchFolder dir;
   std::string path = (dir / "s16.wav").string();
-  write_short_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1000,
-                   {-32768, 32767, 0, 256, 32767, -32768});
+  write_file<short>(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1000,
+                    {-32768, 32767, 0, 256, 32767, -32768});
   host::AudioFile audio = host::read_audio_file(path);
   EXPECT_EQ(audio.first.samples, (std::vector<std::uint8_t>{0, 128, 255}));
   EXPECT_EQ(audio.second.samples, (std::vector<std::uint8_t>{255, 129, 0}));
@@ -183,7 +178,7 @@ TEST(AudioFileInput, UnreadableFilesSayWhatIsWrong) {
   ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
   // A WAV file whose header gives a sample rate of 0.
   std::string rate0 = (dir / "rate0.wav").string();
-  write_short_file(rate0, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, {1, 2, 3, 4});
+  write_file<short>(rate0, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, {1, 2, 3, 4});
   std::vector<std::uint8_t> wav = testing_support::read_bytes(rate0);
   std::fill(wav.begin() + 24, wav.begin() + 28, 0);
   testing_support::write_bytes(rate0, wav);
