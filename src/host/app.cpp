@@ -40,7 +40,8 @@ void check_option_paths(const Options& o) {
   check_paths(inputs, outputs);
 }
 
-// The card's inputs as the options name them.
+// The card's inputs as the options name them; channel 1 is silence when
+// only --input2 names a file.
 std::unique_ptr<AudioFileInput> open_input(const Options& o) {
   if (is_device_word(o.input) && o.input2.empty()) return nullptr;
   AudioTrack one, two;
@@ -48,8 +49,6 @@ std::unique_ptr<AudioFileInput> open_input(const Options& o) {
     AudioFile file = read_audio_file(o.input);
     one = std::move(file.first);
     two = std::move(file.second);
-  } else {
-    one.rate_hz = 1;  // silence on channel 1
   }
   if (!o.input2.empty()) two = read_audio_file(o.input2).first;
   return std::make_unique<AudioFileInput>(std::move(one), std::move(two), o.cpu_hz, o.input_loop);

@@ -88,24 +88,24 @@ void WavOutput::render_until(pc::Cycles at) {
 
 void WavOutput::flush() {
   if (pending_.empty() || !error_.empty()) return;
-  bool whole = append(pending_.data(), pending_.size());
+  // After a failed write too: the header then counts what did reach the file.
+  append(pending_.data(), pending_.size());
   pending_.clear();
-  if (whole || data_bytes_ > 0) write_header(riff_overhead + data_bytes_);
+  write_header(riff_overhead + data_bytes_);
 }
 
-bool WavOutput::append(const std::uint8_t* bytes, std::size_t count) {
+void WavOutput::append(const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t n = ::pwrite(fd_, bytes, count, static_cast<off_t>(header_bytes + data_bytes_));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       fail(n < 0 ? std::strerror(errno) : "nothing was written");
-      return false;
+      return;
     }
     data_bytes_ += static_cast<std::uint64_t>(n);
     bytes += n;
     count -= static_cast<std::size_t>(n);
   }
-  return true;
 }
 
 void WavOutput::write_header(std::uint64_t riff_bytes) {

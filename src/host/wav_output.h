@@ -34,7 +34,7 @@ class WavOutput : public FileOutput {
  private:
   void render_until(pc::Cycles at);
   void flush();
-  bool append(const std::uint8_t* bytes, std::size_t count);
+  void append(const std::uint8_t* bytes, std::size_t count);
   void write_header(std::uint64_t riff_bytes);
   void fail(const std::string& why);
 
