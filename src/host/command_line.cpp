@@ -121,10 +121,10 @@ Options parse_command_line(const std::vector<std::string>& arguments) {
       o.input_loop |= name == "--input-loop";
       continue;
     }
-    // Both --name=VALUE and --name VALUE.
+    // Both --name=VALUE and --name VALUE; another option is no value.
     if (equals != std::string::npos)
       set_option(o, name, argument.substr(equals + 1));
-    else if (i + 1 < arguments.size())
+    else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--"))
       set_option(o, name, arguments[++i]);
     else
       set_option(o, name, "");
