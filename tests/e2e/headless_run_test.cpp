@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <sndfile.h>
 
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,7 +143,16 @@ TEST(HeadlessRun, SignalsBreakWithTheirStatusAndLeaveAWholeWavFile) {
     ScratchFolder dir;
     dir.write("s.txt", "<wait 20000>q");
     RunOptions options;
-    options.signal_after = std::chrono::milliseconds(700);
+    // Half a second after the first block reaches the file, however long
+    // the program took to start.
+    std::optional<std::chrono::steady_clock::time_point> running_since;
+    options.signal_when = [&] {
+      auto now = std::chrono::steady_clock::now();
+      std::error_code ignored;
+      if (!running_since && std::filesystem::file_size(dir / "out.wav", ignored) > 80 && !ignored)
+        running_since = now;
+      return running_since && now - *running_since >= std::chrono::milliseconds(500);
+    };
     options.signal_number = signal_number;
     auto result = run_quillmere({"--keys=s.txt", "--speed=realtime", "--output=out.wav"},
                                 dir.path(), options);
@@ -149,7 +160,8 @@ TEST(HeadlessRun, SignalsBreakWithTheirStatusAndLeaveAWholeWavFile) {
     SF_INFO info{};
     SNDFILE* wav = sf_open((dir / "out.wav").c_str(), SFM_READ, &info);
     ASSERT_NE(wav, nullptr) << sf_strerror(nullptr);
-    // The held value up to the break: about 0.7 s at 48 kHz.
+    // The held value up to the break: about 0.7 s at 48 kHz (8,192 frames
+    // to the first block, then half a second).
     EXPECT_GT(info.frames, 48000 * 0.5);
     EXPECT_LT(info.frames, 48000 * 3);
     EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
