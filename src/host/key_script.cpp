@@ -19,7 +19,7 @@ namespace {
 
 KeyScript parse_key_script(std::string_view text) {
   KeyScript script;
-  double pending_wait_ms = 0;
+  double pending_wait_ms = 0, total_wait_ms = 0;
   std::size_t at = 0;
   while (at < text.size()) {
     char c = text[at];
@@ -44,6 +44,9 @@ KeyScript parse_key_script(std::string_view text) {
           fail(at, "<wait MS> needs a number of milliseconds from 0 to 86400000, not '" +
                        std::string(number) + "'");
         pending_wait_ms += ms;
+        total_wait_ms += ms;
+        if (total_wait_ms > max_script_wait_ms)
+          fail(at, "the waits add up to over a million seconds");
         if (pending_wait_ms > max_wait_ms)
           fail(at, "the waits before one key add up to over a day");
         at = close + 1;

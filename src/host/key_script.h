@@ -18,9 +18,11 @@ struct KeyScript {
   double trailing_wait_ms = 0;
 };
 
-// A wait in a key script lasts at most a day of emulated time; a script is
-// typed by hand and stays far below this size.
+// A wait in a key script lasts at most a day of emulated time, all of them
+// together as long as --max-seconds allows, so that the cycle counter stays
+// far inside 64 bits; a script is typed by hand and stays far below this size.
 inline constexpr double max_wait_ms = 86'400'000;
+inline constexpr double max_script_wait_ms = 1e9;
 inline constexpr std::size_t max_key_script_bytes = std::size_t{4} << 20;
 
 // Reads a key script file whole. Throws std::runtime_error for what is not a

@@ -71,6 +71,11 @@ TEST(KeyScript, MistakesAreReportedWithTheirPlace) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+  // Days of waits between keys, twelve of them: past what a run may last.
+  std::string days;
+  for (int day = 0; day < 12; ++day) days += "<wait 86400000>a";
+  EXPECT_NO_THROW(parse_key_script(days.substr(0, days.size() - 16)));
+  EXPECT_THROW(parse_key_script(days), std::invalid_argument);
 }
 
 TEST(ScriptedKeySource, EachKeyWaitsUntilTheOneBeforeWasRead) {
