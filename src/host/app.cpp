@@ -1,6 +1,7 @@
 #include "host/app.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "host/break_signals.h"
 #include "host/da_log.h"
 #include "host/file_paths.h"
+#include "host/host_disk.h"
 #include "host/key_script.h"
 #include "host/progress_text.h"
 #include "host/screen_dump.h"
@@ -181,6 +183,7 @@ int run_program(const Options& o) {
     script =
         std::make_unique<ScriptedKeySource>(parse_key_script(read_key_script(o.keys)), o.cpu_hz);
   std::unique_ptr<AudioFileInput> input = open_input(o);
+  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()));
   SoundDevices sound = open_sound_devices(o);
   Outputs outputs(o.cpu_hz);
   if (sound.output) outputs.split.add(*sound.output);
@@ -205,6 +208,7 @@ int run_program(const Options& o) {
   else
     hosts.input = input.get();
   hosts.output = &outputs.split;
+  hosts.files = &disk;
   if (sound.output) hosts.speaker = sound.output.get();
   auto machine = std::make_unique<pc::Pc>(
       pc::PcConfig{o.cpu_hz, o.speed.value_or(terminal ? pc::Speed::realtime : pc::Speed::max),

@@ -27,6 +27,7 @@ const char usage_text[] =
     "  --screen-dump=FILE           with --keys: the screen when the script has run out\n"
     "  --max-seconds=S              with --keys: stop after S seconds of emulated time\n"
     "                               (0.001 to 1000000)\n"
+    "  --drive=X:DIR                DOS drive letter X names directory DIR (none by default)\n"
     "  --help, --version\n"
     "Options take their value after '=' or as the next argument.\n";
 

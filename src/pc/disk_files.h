@@ -15,6 +15,7 @@ enum class DosError : std::uint16_t {
   too_many_open_files = 4,
   access_denied = 5,
   invalid_handle = 6,
+  insufficient_disk_space = 0x27,  // DOS's extended code for a full disk
 };
 
 // What a DOS file call leaves in AX: a handle or a byte count, unless it
@@ -27,6 +28,11 @@ struct DosResult {
 // Disk files as DOS names them: an optional drive letter and colon,
 // directories separated by '\' or '/', no case. A host backs them with the
 // files of this computer and says what went wrong only in DOS's codes.
+//
+// A created file stands beside its name until it is committed or closed,
+// and only then takes the place of an earlier file of that name; a file
+// left open when the program stops keeps what it held at its last commit,
+// and one never committed is dropped, leaving the earlier file whole.
 // Called on the program's thread only.
 class DiskFiles {
  public:
@@ -35,11 +41,16 @@ class DiskFiles {
   virtual DosResult create(std::string_view name) = 0;
   // 3Dh, mode 0: open an existing `name` for reading.
   virtual DosResult open_read(std::string_view name) = 0;
-  // 3Fh: up to into.size() bytes; a count of 0 is the end of the file.
+  // 3Fh: up to into.size() bytes; a count of 0 is the end of the file. A
+  // read that fails leaves `into` as it was.
   virtual DosResult read(std::uint16_t handle, std::span<std::uint8_t> into) = 0;
-  // 40h: the count written, short when the disk is full.
+  // 40h: the count written, all of `from` or 0 when the disk is full: no
+  // part of a write that does not fit stays in the file.
   virtual DosResult write(std::uint16_t handle, std::span<const std::uint8_t> from) = 0;
-  // 3Eh.
+  // 68h: the file as it stands now is the file under its name.
+  virtual DosError commit(std::uint16_t handle) = 0;
+  // 3Eh: commits the file, unless a write to a file never committed has
+  // failed or fallen short; that file is dropped and the earlier one stays.
   virtual DosError close(std::uint16_t handle) = 0;
   // 4Eh, search attribute 0: the first normal file matching `pattern`
   // (wildcards * and ?), its name as DOS shows it, at most 12 characters.
@@ -61,6 +72,7 @@ class NoDisk : public DiskFiles {
   DosResult write(std::uint16_t, std::span<const std::uint8_t>) override {
     return {0, DosError::invalid_handle};
   }
+  DosError commit(std::uint16_t) override { return DosError::invalid_handle; }
   DosError close(std::uint16_t) override { return DosError::invalid_handle; }
   DosError find_first(std::string_view, std::string&) override { return DosError::path_not_found; }
   DosError find_next(std::string&) override { return DosError::file_not_found; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "pc/disk_files.h"
 
@@ -24,6 +25,20 @@ class Dos {
   void buffered_input(std::uint8_t* buffer);
   // 0Bh: 0xFF when a key is waiting, else 0; the key stays.
   std::uint8_t key_waiting();
+  // The file services, given the name as a zero-terminated text and the
+  // program's memory as a span; what they leave in AX and CF comes back.
+  // 3Ch: create a normal file (attribute 0), or empty an existing one.
+  DosResult create_file(const std::uint8_t* name);
+  // 3Dh, access code 0: open for reading.
+  DosResult open_file(const std::uint8_t* name);
+  // 3Fh: read up to into.size() bytes; fewer only at the end of the file.
+  DosResult read_file(std::uint16_t handle, std::span<std::uint8_t> into);
+  // 40h: write; a count of 0 writes nothing.
+  DosResult write_file(std::uint16_t handle, std::span<const std::uint8_t> from);
+  // 68h: commit the file to disk as it stands.
+  DosError commit_file(std::uint16_t handle);
+  // 3Eh: close.
+  DosError close_file(std::uint16_t handle);
   // 4Ch: end the program.
   [[noreturn]] void terminate(std::uint8_t exit_status);
 

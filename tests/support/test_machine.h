@@ -76,6 +76,7 @@ struct MachineHosts {
   pc::AnalogInput* input = nullptr;
   pc::AnalogOutput* output = nullptr;
   pc::SpeakerSink* speaker = nullptr;
+  pc::DiskFiles* files = nullptr;
 };
 
 class TestMachine {

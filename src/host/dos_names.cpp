@@ -1,0 +1,135 @@
+#include "host/dos_names.h"
+
+#include <system_error>
+
+#include "host/cp437.h"
+
+namespace host {
+
+namespace {
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equal_without_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+std::string utf8_of_cp437(std::string_view text) {
+  std::string utf8;
+  for (char c : text) append_utf8(utf8, cp437_to_unicode(static_cast<std::uint8_t>(c)));
+  return utf8;
+}
+
+std::vector<std::string> parts_of(std::string_view text) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (is_separator(c))
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+// One part of the name looked up in `directory`.
+std::filesystem::path entry_in(const std::filesystem::path& directory, const std::string& part,
+                               bool directories_only, const DirectoryLister& list) {
+  std::string wanted = utf8_of_cp437(part);
+  if (std::optional<std::vector<DirectoryEntry>> entries = list(directory)) {
+    if (std::optional<std::string> match = match_entry(wanted, *entries, directories_only))
+      return directory / *match;
+  }
+  return directory / wanted;
+}
+}  // namespace
+
+std::optional<std::string> match_entry(const std::string& part,
+                                       const std::vector<DirectoryEntry>& entries,
+                                       bool directories_only) {
+  std::optional<std::string> found;
+  bool ambiguous = false;  // two names differ only in case: neither is meant
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.name == part) return entry.name;
+    if ((entry.is_directory || !directories_only) && equal_without_case(entry.name, part)) {
+      ambiguous = found.has_value();
+      found = entry.name;
+    }
+  }
+  if (ambiguous) return std::nullopt;
+  return found;
+}
+
+ResolvedName resolve_dos_name(std::string_view dos_name, const DriveMap& map,
+                              const DirectoryLister& list) {
+  const ResolvedName not_found{{}, pc::DosError::path_not_found};
+  std::filesystem::path root = "/", directory = map.start;
+  bool confined = false;
+  if (dos_name.size() >= 2 && dos_name[1] == ':') {
+    auto drive = map.drives.find(upper(dos_name[0]));
+    if (drive == map.drives.end()) return not_found;
+    root = directory = drive->second;
+    confined = true;
+    dos_name.remove_prefix(2);
+  }
+  std::vector<std::string> parts = parts_of(dos_name);
+  if (!dos_name.empty() && is_separator(dos_name.front())) {
+    directory = root;
+    parts.erase(parts.begin());
+  }
+  int depth = 0;  // below a mapped drive's root
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part.empty()) return not_found;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (confined && depth == 0) return not_found;
+      directory = directory.parent_path();
+      --depth;
+      continue;
+    }
+    directory = entry_in(directory, part, true, list);
+    ++depth;
+  }
+  const std::string& last = parts.back();
+  if (last.empty()) return not_found;
+  if (last == "..") {
+    if (confined && depth == 0) return not_found;
+    return {directory.parent_path()};
+  }
+  if (last == ".") return {directory};
+  return {entry_in(directory, last, false, list)};
+}
+
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::filesystem::path& directory) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(directory, error);
+  if (error) return std::nullopt;
+  std::vector<DirectoryEntry> entries;
+  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) return std::nullopt;
+    std::error_code ignored;
+    entries.push_back({it->path().filename().string(), it->is_directory(ignored)});
+  }
+  return entries;
+}
+
+DriveMap make_drive_map(const std::map<char, std::string>& drives,
+                        const std::filesystem::path& start) {
+  DriveMap map{start, {}};
+  for (const auto& [letter, directory] : drives) {
+    std::filesystem::path path = (start / directory).lexically_normal();
+    if (path.filename().empty() && path != path.root_path()) path = path.parent_path();
+    map.drives[letter] = path;
+  }
+  return map;
+}
+
+}  // namespace host
