@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/highlight.h"
+#include "core/file_names.h"
 #include "core/hex_field.h"
 #include "core/scope_view.h"
 #include "core/shared_state.h"
@@ -20,6 +21,7 @@ struct Program {
   console::Highlight highlight;
   HexField MSG13;
   scope::ScopeView scope;
+  files::FileNames files;
 };
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "menu/dispatch_table.h"
 
+#include "files/file_name_entry.h"
+#include "files/sample_files.h"
 #include "menu/main_menu.h"
 #include "sampling/playback.h"
 #include "sampling/recording.h"
@@ -18,6 +20,19 @@ void run(Program& p, std::uint8_t) {
 
 // A command whose subsystem is not there yet goes back to the menu.
 void not_built(Program&, std::uint8_t) {}
+
+// g: a recording into memory, then saved.
+void READ_TO_DISK(Program& p) {
+  sampling::READ(p);
+  files::SAVE(p);
+}
+
+// k: a file loaded, then the window played.
+void DISK_TO_AD(Program& p) {
+  files::F_FILE(p);
+  files::LOAD(p);
+  sampling::DUMP(p);
+}
 
 void forward(Program& p, std::uint8_t) {
   p.state.direction = core::Direction::forward;
@@ -38,9 +53,9 @@ constexpr auto status = Then::status_refresh;
 constexpr Command table[] = {
     {'p', run<sampling::DUMP>, full},
     {'r', run<sampling::READ>, full},
-    {'g', not_built, full},
-    {'k', not_built, full},
-    {'j', not_built, full},
+    {'g', run<READ_TO_DISK>, full},
+    {'k', run<DISK_TO_AD>, full},
+    {'j', run<files::SAVE>, full},
     {'d', not_built, full},
     {'c', run<CHNG_CHAN>, full},
     {'s', run<scope::SCOPE>, full},
