@@ -2,6 +2,7 @@
 
 #include "files/file_name_entry.h"
 #include "files/sample_files.h"
+#include "files/streaming.h"
 #include "menu/main_menu.h"
 #include "sampling/playback.h"
 #include "sampling/recording.h"
@@ -59,8 +60,8 @@ constexpr Command table[] = {
     {'d', not_built, full},
     {'c', run<CHNG_CHAN>, full},
     {'s', run<scope::SCOPE>, full},
-    {'l', not_built, full},
-    {'m', not_built, full},
+    {'l', run<files::INF_REC>, full},
+    {'m', run<files::INF_PLAY>, full},
     {'t', not_built, full},
     {'a', not_built, full},
     {'h', run<sampling::HIGH_SPEED>, full},

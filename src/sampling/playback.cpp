@@ -10,19 +10,14 @@ namespace sampling {
 using pc::ConverterCard;
 
 namespace {
-// One pass over the segment window: per sample, fetch and step, the pause
+// One walk in the play direction: per sample, fetch and step, the pause
 // that comes before the write, the write, the pause that follows it; a
 // sample every `period` cycles.
 template <typename PauseBefore, typename PauseAfter>
-void play_window(core::Program& p, pc::Cycles period, PauseBefore pause_before,
-                 PauseAfter pause_after) {
+void play_walk(core::Program& p, std::uint16_t address, std::uint16_t count, pc::Cycles period,
+               PauseBefore pause_before, PauseAfter pause_after) {
   core::SharedState& s = p.state;
-  console::CLR_SCRN(p.pc);
-  console::LOCATE(p.pc, 0x0000);
-  console::print(p.pc, MSG7);
   const std::uint16_t step = s.step();
-  std::uint16_t count = s.window_length();
-  std::uint16_t address = s.START_ADDR;
   p.pc.cli();
   pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::playing, p.pc.clock.now(),
                                                   period, pc::full_count(count)});
@@ -36,16 +31,32 @@ void play_window(core::Program& p, pc::Cycles period, PauseBefore pause_before,
   } while (--count != 0);
   p.pc.sti();
 }
+
+// One pass over the segment window, after its message.
+template <typename PauseBefore, typename PauseAfter>
+void play_window(core::Program& p, pc::Cycles period, PauseBefore pause_before,
+                 PauseAfter pause_after) {
+  console::CLR_SCRN(p.pc);
+  console::LOCATE(p.pc, 0x0000);
+  console::print(p.pc, MSG7);
+  play_walk(p, p.state.START_ADDR, p.state.window_length(), period, pause_before, pause_after);
+}
+
+// DUMP's pace: the delay loop and two idle steps before each write.
+auto dump_pause(core::Program& p) {
+  return [&p] {
+    DELAY(p);
+    p.pc.idle(2);
+  };
+}
 }  // namespace
 
 void DUMP(core::Program& p) {
-  play_window(
-      p, dump_period(p.state.RATE),
-      [&p] {
-        DELAY(p);
-        p.pc.idle(2);
-      },
-      [] {});
+  play_window(p, dump_period(p.state.RATE), dump_pause(p), [] {});
+}
+
+void play_block(core::Program& p) {
+  play_walk(p, 0, p.state.BUFSIZE, dump_period(p.state.RATE), dump_pause(p), [] {});
 }
 
 // No delay loop: the pause follows the write.

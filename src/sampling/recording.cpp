@@ -43,10 +43,14 @@ void FAST_READ(core::Program& p) {
 }  // namespace
 
 void READ(core::Program& p) {
-  core::SharedState& s = p.state;
   prompt_and_wait(p, MSG1);
   LOCATE(p.pc, 0x0200);
   print(p.pc, MSG5);
+  capture_block(p);
+}
+
+void capture_block(core::Program& p) {
+  core::SharedState& s = p.state;
   p.pc.out(ConverterCard::channel_select_port, static_cast<std::uint8_t>(s.AD_CHAN));
   const std::uint16_t step = s.step();
   std::uint16_t count = s.BUFSIZE;
