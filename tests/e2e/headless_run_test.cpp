@@ -98,6 +98,8 @@ TEST(HeadlessRun, BadOptionsAndUnreadableFilesStopBeforeAnythingStarts) {
       {{"--keys=s.txt", "--input=noise.wav"}, "noise.wav"},
       {{"--keys=s.txt", "--output=nodir/out.wav"}, "nodir/out.wav"},
       {{"--screen-dump=x.txt"}, "--keys"},
+      {{"--keys=s.txt", "--drive=A:nodir"}, "--drive=A:nodir: nodir is not a directory"},
+      {{"--keys=s.txt", "--drive=A:s.txt"}, "--drive=A:s.txt: s.txt is not a directory"},
   };
   for (const Case& c : cases) {
     auto result = run_quillmere(c.arguments, dir.path());
@@ -115,6 +117,7 @@ TEST(HeadlessRun, HelpAndVersion) {
   auto help = run_quillmere({"--help"}, dir.path());
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_NE(help.out.find("--input=sound|silence|FILE"), std::string::npos);
+  EXPECT_NE(help.out.find("--drive=X:DIR"), std::string::npos);
   auto version = run_quillmere({"--version"}, dir.path());
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.out.rfind("quillmere ", 0), 0u);
