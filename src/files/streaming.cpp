@@ -39,6 +39,8 @@ void INF_REC(core::Program& p) {
   // Committed at once, the recording is the file of that name from its
   // start, so a stop keeps every block written whole.
   DosError trouble = p.pc.dos.commit_file(p.files.FILEHN);
+  pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::streaming, p.pc.clock.now(),
+                                                  sampling::capture_block_cycles(s), 0});
   while (trouble == DosError::none) {
     s.direction = core::Direction::forward;
     sampling::capture_block(p);
@@ -54,6 +56,8 @@ void INF_PLAY(core::Program& p) {
   pc::DosResult opened = p.pc.dos.open_file(p.files.name());
   if (opened.error != DosError::none) return ERROR(p, opened.error);
   p.files.FILEHN = opened.value;
+  pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::streaming, p.pc.clock.now(),
+                                                  sampling::play_block_cycles(s), 0});
   for (;;) {
     pc::DosResult read = p.pc.dos.read_file(p.files.FILEHN, std::span(s.BUFFER).first(piece_bytes));
     if (read.error != DosError::none) return end_stream(p, read.error);

@@ -65,18 +65,24 @@ class ActivityRecord {
 //                                   p.pc.clock.now(), dump_period(s.RATE), count});
 //
 // A loop whose pace changes as it runs (a live rate) announces again, from
-// the cycle of the change, with the steps still to come.
+// the cycle of the change, with the steps still to come. Inside an activity
+// already under way (a stream's blocks) a loop announces nothing: the outer
+// one goes on being shown.
 class [[nodiscard]] AnnouncedActivity {
  public:
-  AnnouncedActivity(ActivityRecord& record, const Activity& activity) : record_(record) {
-    record_.announce(activity);
+  AnnouncedActivity(ActivityRecord& record, const Activity& activity)
+      : record_(record), inside_another_(record.current().kind != Activity::Kind::none) {
+    if (!inside_another_) record_.announce(activity);
   }
-  ~AnnouncedActivity() { record_.end(); }
+  ~AnnouncedActivity() {
+    if (!inside_another_) record_.end();
+  }
   AnnouncedActivity(const AnnouncedActivity&) = delete;
   AnnouncedActivity& operator=(const AnnouncedActivity&) = delete;
 
  private:
   ActivityRecord& record_;
+  bool inside_another_;
 };
 
 }  // namespace pc

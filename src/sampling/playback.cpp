@@ -59,6 +59,10 @@ void play_block(core::Program& p) {
   play_walk(p, 0, p.state.BUFSIZE, dump_period(p.state.RATE), dump_pause(p), [] {});
 }
 
+pc::Cycles play_block_cycles(const core::SharedState& s) {
+  return pc::full_count(s.BUFSIZE) * dump_period(s.RATE);
+}
+
 // No delay loop: the pause follows the write.
 void FAST_DUMP(core::Program& p) {
   play_window(

@@ -9,6 +9,8 @@ void DUMP(core::Program& p);
 // For the stream playback: BUFSIZE samples from address 0 in the play
 // direction at DUMP's pace, with interrupts disabled.
 void play_block(core::Program& p);
+// The cycles the playback of one block takes.
+pc::Cycles play_block_cycles(const core::SharedState& s);
 // Menu command i: the segment window at a fixed pace, whatever RATE holds.
 void FAST_DUMP(core::Program& p);
 

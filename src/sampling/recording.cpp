@@ -67,6 +67,10 @@ void capture_block(core::Program& p) {
   p.pc.sti();
 }
 
+pc::Cycles capture_block_cycles(const core::SharedState& s) {
+  return pc::full_count(s.BUFSIZE) * read_period(s.RATE);
+}
+
 void HIGH_SPEED(core::Program& p) {
   prompt_and_wait(p, MSG25);
   LOCATE(p.pc, 0x0300);

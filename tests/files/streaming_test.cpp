@@ -163,3 +163,39 @@ TEST(StreamPlayback, KeysTypedMeanwhileAreTheMenusAfterwards) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a host watching the PC's activity hears while a stream runs.
+class ActivityLog : public pc::ActivityWatcher {
+ public:
+  void progress(const pc::Activity& activity, pc::Cycles) override { seen.push_back(activity); }
+  std::vector<pc::Activity> seen;
+};
+
+TEST(Streams, AreShownAsOneActivityCountingBlocks) {
+  struct Case {
+    void (*command)(core::Program&);
+    const char* keys;
+    std::uint64_t blocks;
+  };
+  for (const Case& c : {Case{files::INF_REC, "rec.raw<Enter><wait 500>q", 3},
+                        Case{files::INF_PLAY, "play.raw<Enter>", 2}}) {
+    DiskMachine d(c.keys);
+    d.dir.write("play.raw", std::string(2 * 65535, 'p'));
+    d.m.program->state.BUFSIZE = 0x1000;
+    ActivityLog log;
+    d.m.pc->activity.set_watcher(&log);
+    ASSERT_FALSE(d.m.call(c.command));
+    ASSERT_FALSE(log.seen.empty());
+    for (const pc::Activity& a : log.seen) {
+      ASSERT_EQ(a, log.seen.front()) << "the blocks announce nothing of their own";
+    }
+    EXPECT_EQ(log.seen.front().kind, pc::Activity::Kind::streaming);
+    EXPECT_EQ(log.seen.front().steps, 0u);
+    EXPECT_EQ(log.seen.front().steps_done(d.m.pc->clock.now()), c.blocks);
+    EXPECT_EQ(d.m.pc->activity.current().kind, pc::Activity::Kind::none);
+  }
+}
+
+}  // namespace
