@@ -44,7 +44,7 @@ class HostDisk : public pc::DiskFiles {
     bool in_use() const { return read_fd >= 0 || written.is_open(); }
   };
   OpenFile* file_of(std::uint16_t handle);
-  // The lowest free handle, or nullptr when all are in use.
+  // The lowest free handle, if any.
   std::optional<std::uint16_t> free_handle() const;
   pc::DosError no_directory_search() const;
 
