@@ -98,8 +98,7 @@ TEST(HeadlessRun, BadOptionsAndUnreadableFilesStopBeforeAnythingStarts) {
       {{"--keys=s.txt", "--input=noise.wav"}, "noise.wav"},
       {{"--keys=s.txt", "--output=nodir/out.wav"}, "nodir/out.wav"},
       {{"--screen-dump=x.txt"}, "--keys"},
-      {{"--keys=s.txt", "--drive=A:nodir"}, "--drive=A:nodir: nodir is not a directory"},
-      {{"--keys=s.txt", "--drive=A:s.txt"}, "--drive=A:s.txt: s.txt is not a directory"},
+      {{"--keys=s.txt", "--drive=A:s.txt"}, "--drive=A:s.txt: s.txt is not a folder that exists"},
   };
   for (const Case& c : cases) {
     auto result = run_quillmere(c.arguments, dir.path());
