@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "host/cp437.h"
+#include "host/short_names.h"
 
 namespace host {
 
@@ -39,11 +40,23 @@ std::vector<std::string> parts_of(std::string_view text) {
   return parts;
 }
 
+// The normal file a directory search lists as `listed` (CP437).
+std::optional<std::string> listed_as(const std::string& listed,
+                                     const std::vector<DirectoryEntry>& entries) {
+  ShortNames names;
+  for (const DirectoryEntry& entry : entries)
+    if (entry.is_normal_file && names.listed_name(entry.name) == listed) return entry.name;
+  return std::nullopt;
+}
+
 // One part of the name looked up in `directory`.
 std::filesystem::path entry_in(const std::filesystem::path& directory, const std::string& part,
                                bool directories_only, const DirectoryLister& list) {
   std::string wanted = utf8_of_cp437(part);
   if (std::optional<std::vector<DirectoryEntry>> entries = list(directory)) {
+    // Only an alias is listed otherwise than the file is named.
+    if (!directories_only && part.find('~') != std::string::npos)
+      if (std::optional<std::string> listed = listed_as(part, *entries)) return directory / *listed;
     if (std::optional<std::string> match = match_entry(wanted, *entries, directories_only))
       return directory / *match;
   }
@@ -116,7 +129,11 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::filesystem:
   for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
     if (error) return std::nullopt;
     std::error_code ignored;
-    entries.push_back({it->path().filename().string(), it->is_directory(ignored)});
+    std::string name = it->path().filename().string();
+    // Types from the directory itself: no file is looked at one by one.
+    bool normal =
+        !name.starts_with('.') && !it->is_symlink(ignored) && it->is_regular_file(ignored);
+    entries.push_back({name, it->is_directory(ignored), normal});
   }
   return entries;
 }

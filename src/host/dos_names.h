@@ -19,6 +19,7 @@ namespace host {
 struct DirectoryEntry {
   std::string name;  // as this computer spells it (UTF-8)
   bool is_directory = false;
+  bool is_normal_file = false;  // what a directory search lists: see NormalFiles
 };
 
 // The entries of a directory, or nullopt when it cannot be listed (the name
@@ -41,7 +42,9 @@ struct ResolvedName {
 // is relative to the start directory, or to this computer's root when it
 // begins with a separator; a mapped drive's names stay inside its directory.
 // Each part is the entry of that name, or else the one entry that matches
-// it without regard to case; a last part that matches none is the name of
+// it without regard to case; the last part is first the file that a
+// directory search lists under exactly that name (an alias of a name the
+// screen cannot show); a last part that matches none is the name of
 // a file yet to be made. An unmapped drive, a missing directory or an empty
 // part is "path not found".
 ResolvedName resolve_dos_name(std::string_view dos_name, const DriveMap& map,

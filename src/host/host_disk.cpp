@@ -118,21 +118,30 @@ DosError HostDisk::close(std::uint16_t handle) {
   return dos_error_of(file->written.close());
 }
 
-// The directory search and delete belong to the directory browser.
-DosError HostDisk::no_directory_search() const {
-  return DosError::file_not_found;
+// The drive and directory of the pattern, then the names its last part
+// matches. The drive byte is the control block's: 0 the default drive.
+DosError HostDisk::find_first(std::string_view pattern, pc::FoundFile& found) {
+  std::size_t directory_end = pattern.find_last_of("\\/:");
+  std::string_view directory =
+      directory_end == std::string_view::npos ? "" : pattern.substr(0, directory_end + 1);
+  ResolvedName resolved = resolve(std::string(directory) + ".");
+  if (resolved.error != DosError::none) return resolved.error;
+  search_drive_ = pattern.size() >= 2 && pattern[1] == ':'
+                      ? static_cast<std::uint8_t>((pattern[0] & ~0x20) - 'A' + 1)
+                      : 0;
+  DosError error = search_.first(resolved.path, pattern.substr(directory.size()), found);
+  found.drive = search_drive_;
+  return error;
 }
 
-DosError HostDisk::find_first(std::string_view, std::string&) {
-  return no_directory_search();
+DosError HostDisk::find_next(pc::FoundFile& found) {
+  DosError error = search_.next(found);
+  found.drive = search_drive_;
+  return error;
 }
 
-DosError HostDisk::find_next(std::string&) {
-  return no_directory_search();
-}
-
-DosError HostDisk::remove(std::uint8_t, std::string_view) {
-  return no_directory_search();
+DosError HostDisk::remove_found() {
+  return search_.remove_found();
 }
 
 }  // namespace host

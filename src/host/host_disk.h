@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "host/directory_search.h"
 #include "host/dos_names.h"
 #include "host/replacing_file.h"
 #include "pc/disk_files.h"
@@ -27,9 +28,11 @@ class HostDisk : public pc::DiskFiles {
   pc::DosResult write(std::uint16_t handle, std::span<const std::uint8_t> from) override;
   pc::DosError commit(std::uint16_t handle) override;
   pc::DosError close(std::uint16_t handle) override;
-  pc::DosError find_first(std::string_view pattern, std::string& name) override;
-  pc::DosError find_next(std::string& name) override;
-  pc::DosError remove(std::uint8_t drive, std::string_view name) override;
+  pc::DosError find_first(std::string_view pattern, pc::FoundFile& found) override;
+  pc::DosError find_next(pc::FoundFile& found) override;
+  pc::DosError remove_found() override;
+  // Directory entries the searches have read, for measuring.
+  std::uint64_t entries_searched() const { return search_.entries_read(); }
 
   // Where a DOS name leads on this computer.
   ResolvedName resolve(std::string_view dos_name) const;
@@ -46,10 +49,11 @@ class HostDisk : public pc::DiskFiles {
   OpenFile* file_of(std::uint16_t handle);
   // The lowest free handle, if any.
   std::optional<std::uint16_t> free_handle() const;
-  pc::DosError no_directory_search() const;
 
   DriveMap drives_;
   std::array<OpenFile, handle_count> files_;
+  DirectorySearch search_;
+  std::uint8_t search_drive_ = 0;
   std::vector<std::uint8_t>
       read_space_;  // a read lands here first, so a failed one changes nothing
 };

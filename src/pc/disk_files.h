@@ -15,6 +15,7 @@ enum class DosError : std::uint16_t {
   too_many_open_files = 4,
   access_denied = 5,
   invalid_handle = 6,
+  no_more_files = 18,
   insufficient_disk_space = 0x27,  // DOS's extended code for a full disk
 };
 
@@ -23,6 +24,15 @@ enum class DosError : std::uint16_t {
 struct DosResult {
   std::uint16_t value = 0;
   DosError error = DosError::none;
+};
+
+// A file a directory search found, as the disk transfer area holds it.
+struct FoundFile {
+  std::uint8_t drive = 0;  // of the search: 1 A:, 2 B:, ...
+  std::uint8_t attribute = 0;
+  std::uint16_t time = 0, date = 0;  // DOS's packed forms
+  std::uint32_t size = 0;
+  std::string name;  // CP437, at most 12 characters
 };
 
 // Disk files as DOS names them: an optional drive letter and colon,
@@ -53,12 +63,13 @@ class DiskFiles {
   // failed or fallen short; that file is dropped and the earlier one stays.
   virtual DosError close(std::uint16_t handle) = 0;
   // 4Eh, search attribute 0: the first normal file matching `pattern`
-  // (wildcards * and ?), its name as DOS shows it, at most 12 characters.
-  virtual DosError find_first(std::string_view pattern, std::string& name) = 0;
-  // 4Fh: the next name of the search that find_first began.
-  virtual DosError find_next(std::string& name) = 0;
-  // 13h: delete `name` on `drive` (0 the default drive, 1 A:, 2 B:, ...).
-  virtual DosError remove(std::uint8_t drive, std::string_view name) = 0;
+  // (wildcards * and ?), its name as DOS lists it.
+  virtual DosError find_first(std::string_view pattern, FoundFile& found) = 0;
+  // 4Fh: the next file of the search that find_first began.
+  virtual DosError find_next(FoundFile& found) = 0;
+  // 13h on the control block a search left: delete the one file it found
+  // last, if that is still the same regular file.
+  virtual DosError remove_found() = 0;
 };
 
 // A PC with no disk: no name is found and no handle is open.
@@ -74,9 +85,9 @@ class NoDisk : public DiskFiles {
   }
   DosError commit(std::uint16_t) override { return DosError::invalid_handle; }
   DosError close(std::uint16_t) override { return DosError::invalid_handle; }
-  DosError find_first(std::string_view, std::string&) override { return DosError::path_not_found; }
-  DosError find_next(std::string&) override { return DosError::file_not_found; }
-  DosError remove(std::uint8_t, std::string_view) override { return DosError::path_not_found; }
+  DosError find_first(std::string_view, FoundFile&) override { return DosError::path_not_found; }
+  DosError find_next(FoundFile&) override { return DosError::no_more_files; }
+  DosError remove_found() override { return DosError::file_not_found; }
 };
 
 }  // namespace pc

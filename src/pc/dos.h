@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,12 +43,29 @@ class Dos {
   // 4Ch: end the program.
   [[noreturn]] void terminate(std::uint8_t exit_status);
 
+  // The directory search: 1Ah makes `dta` the disk transfer area; 4Eh with
+  // search attribute 0 finds the first normal file matching the
+  // zero-terminated `pattern`, 4Fh the next, each filling the area's first
+  // 43 bytes; 13h deletes through the file control block at `fcb`, which
+  // must be the drive and name that the last find left in bytes 0-11 of the
+  // area: it deletes that one file. Returns AL: 0 deleted, 0xFF not.
+  void set_dta(std::uint8_t* dta);
+  DosError find_first(const std::uint8_t* pattern);
+  DosError find_next();
+  std::uint8_t delete_file(const std::uint8_t* fcb);
+
  private:
   void echo(std::uint8_t character);
+  DosError fill_dta(DosError found, const FoundFile& file);
 
   Pc& pc_;
   DiskFiles& files_;  // the host behind the file services
   std::optional<std::uint8_t> pending_scan_code_;
+
+  std::array<std::uint8_t, 128> default_dta_{};  // the program segment prefix's, at 80h
+  std::uint8_t* dta_ = default_dta_.data();
+  std::array<std::uint8_t, 11> search_template_{};
+  std::optional<std::array<std::uint8_t, 12>> found_fcb_;  // bytes 0-11 after the last find
 };
 
 }  // namespace pc

@@ -174,11 +174,11 @@ class BreakAfter : public pc::DiskFiles {
   }
   DosError commit(std::uint16_t h) override { return disk_.commit(h); }
   DosError close(std::uint16_t h) override { return disk_.close(h); }
-  DosError find_first(std::string_view p, std::string& n) override {
-    return disk_.find_first(p, n);
+  DosError find_first(std::string_view p, pc::FoundFile& f) override {
+    return disk_.find_first(p, f);
   }
-  DosError find_next(std::string& n) override { return disk_.find_next(n); }
-  DosError remove(std::uint8_t d, std::string_view n) override { return disk_.remove(d, n); }
+  DosError find_next(pc::FoundFile& f) override { return disk_.find_next(f); }
+  DosError remove_found() override { return disk_.remove_found(); }
 
  private:
   pc::DosResult after(std::string_view call, pc::DosResult result) {
