@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/highlight.h"
+#include "core/directory_browser.h"
 #include "core/file_names.h"
 #include "core/hex_field.h"
 #include "core/scope_view.h"
@@ -22,6 +23,7 @@ struct Program {
   HexField MSG13;
   scope::ScopeView scope;
   files::FileNames files;
+  files::DirectoryBrowser browser;
 };
 
 }  // namespace core

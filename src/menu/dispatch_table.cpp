@@ -1,5 +1,6 @@
 #include "menu/dispatch_table.h"
 
+#include "files/directory_browser.h"
 #include "files/file_name_entry.h"
 #include "files/sample_files.h"
 #include "files/streaming.h"
@@ -57,7 +58,7 @@ constexpr Command table[] = {
     {'g', run<READ_TO_DISK>, full},
     {'k', run<DISK_TO_AD>, full},
     {'j', run<files::SAVE>, full},
-    {'d', not_built, full},
+    {'d', run<files::DISPLAY>, full},
     {'c', run<CHNG_CHAN>, full},
     {'s', run<scope::SCOPE>, full},
     {'l', run<files::INF_REC>, full},
