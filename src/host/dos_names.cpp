@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "host/cp437.h"
+#include "host/search_pattern.h"
 #include "host/short_names.h"
 
 namespace host {
@@ -10,17 +11,6 @@ namespace host {
 namespace {
 bool is_separator(char c) {
   return c == '\\' || c == '/';
-}
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equal_without_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
 }
 
 std::string utf8_of_cp437(std::string_view text) {
@@ -86,7 +76,7 @@ ResolvedName resolve_dos_name(std::string_view dos_name, const DriveMap& map,
   std::filesystem::path root = "/", directory = map.start;
   bool confined = false;
   if (dos_name.size() >= 2 && dos_name[1] == ':') {
-    auto drive = map.drives.find(upper(dos_name[0]));
+    auto drive = map.drives.find(upper_case(dos_name[0]));
     if (drive == map.drives.end()) return not_found;
     root = directory = drive->second;
     confined = true;

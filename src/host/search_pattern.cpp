@@ -6,17 +6,14 @@ namespace host {
 
 namespace {
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Glob matching with one remembered star: on a mismatch the last star takes
 // one more character, so the time is at most pattern length x name length.
 bool glob(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0;
   std::size_t star = std::string_view::npos, star_name = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || upper_case(pattern[p]) == upper_case(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -35,10 +32,19 @@ bool glob(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
+char upper_case(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::string upper_case(std::string_view name) {
   std::string upper_name(name);
-  std::transform(upper_name.begin(), upper_name.end(), upper_name.begin(), upper);
+  for (char& c : upper_name) c = upper_case(c);
   return upper_name;
+}
+
+bool equal_without_case(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return upper_case(x) == upper_case(y); });
 }
 
 bool matches_pattern(std::string_view pattern, std::string_view name) {

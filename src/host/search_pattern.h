@@ -9,7 +9,11 @@
 namespace host {
 
 // ASCII letters in upper case; every other byte as it is.
+char upper_case(char c);
 std::string upper_case(std::string_view name);
+
+// Whether two names are the same but for the case of their letters.
+bool equal_without_case(std::string_view a, std::string_view b);
 
 // Whether `name` matches `pattern` without regard to case: `*` matches any
 // run of characters, `?` any one, and a trailing ".*" also matches a name
