@@ -6,6 +6,7 @@
 #include "core/hex_field.h"
 #include "core/scope_view.h"
 #include "core/shared_state.h"
+#include "core/word_measure.h"
 #include "pc/pc.h"
 
 namespace core {
@@ -24,6 +25,7 @@ struct Program {
   scope::ScopeView scope;
   files::FileNames files;
   files::DirectoryBrowser browser;
+  words::WordMeasure words;
 };
 
 }  // namespace core

@@ -224,6 +224,7 @@ int run_program(const Options& o) {
   } catch (const pc::MachineStop& stop) {
     status = stop.exit_status;
     bool dump = stop.why == pc::MachineStop::Why::keys_exhausted ||
+                stop.why == pc::MachineStop::Why::input_ended ||
                 stop.why == pc::MachineStop::Why::time_limit;
     if (dump && !o.screen_dump.empty()) write_screen_dump(machine->video.snapshot(), o.screen_dump);
   }

@@ -48,6 +48,8 @@ class AudioFileInput : public pc::AnalogInput {
         loop_(loop) {}
 
   std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override;
+  // A file that has ended, and does not loop, holds silence for good.
+  std::optional<std::uint8_t> held_from(pc::InputChannel channel, pc::Cycles at) const override;
 
   // Where the input is at `now`, for the status line: "speech.wav 1.2 s",
   // "speech.wav ended"; two files joined by " + ". `name_of` gives the name

@@ -9,6 +9,7 @@
 #include "sampling/recording.h"
 #include "sampling/shifts.h"
 #include "scope/scope.h"
+#include "words/recogniser.h"
 
 namespace menu {
 
@@ -63,8 +64,8 @@ constexpr Command table[] = {
     {'s', run<scope::SCOPE>, full},
     {'l', run<files::INF_REC>, full},
     {'m', run<files::INF_PLAY>, full},
-    {'t', not_built, full},
-    {'a', not_built, full},
+    {'t', run<words::TRAIN>, full},
+    {'a', run<words::GUESS_WORD>, full},
     {'h', run<sampling::HIGH_SPEED>, full},
     {'i', run<sampling::FAST_DUMP>, full},
     {'q', run<RET_TO_DOS>, Then::leave},

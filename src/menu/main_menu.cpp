@@ -69,16 +69,10 @@ Then READ_NXT_KEY(Program& p) {
 }
 
 void PRINT_SIZE(Program& p) {
-  const std::pair<std::uint16_t, std::uint16_t> fields[] = {
-      {p.state.window_length(), window_length_field},
-      {p.state.RATE, rate_field},
-      {p.state.START_ADDR, start_field},
-  };
-  for (auto [value, position] : fields) {
-    CONV_WORD(p.MSG13, value);
-    LOCATE(p.pc, position);
-    print(p.pc, p.MSG13.c_str());
-  }
+  core::print_hex_fields(p.pc, p.MSG13,
+                         {{p.state.window_length(), window_length_field},
+                          {p.state.RATE, rate_field},
+                          {p.state.START_ADDR, start_field}});
 }
 
 void CHNG_CHAN(Program& p) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "pc/cycles.h"
 
@@ -16,6 +17,14 @@ class AnalogInput {
   // The 8-bit value the converter sees on `channel` at cycle `at`.
   // Successive calls come with non-decreasing `at`.
   virtual std::uint8_t sample(InputChannel channel, Cycles at) = 0;
+  // The value `channel` keeps at every cycle from `at` on, when its signal
+  // can no longer change (no signal, a file that has ended); a live input
+  // has none.
+  virtual std::optional<std::uint8_t> held_from(InputChannel channel, Cycles at) const {
+    (void)channel;
+    (void)at;
+    return std::nullopt;
+  }
 };
 
 // Where the D/A converter's output goes. Called on the program's thread only.

@@ -27,6 +27,12 @@ class ConverterCard : public PortDevice {
   // The A/D converter's latest result, as a level to show.
   std::uint8_t last_reading() const { return last_reading_; }
 
+  // The selected channel's value from now on, when its signal can no
+  // longer change.
+  std::optional<std::uint8_t> held_input() const {
+    return input_.held_from(channel_, clock_.now());
+  }
+
   // The clock tick: a streaming output renders up to now.
   void tick() { output_.advance_to(clock_.now()); }
 

@@ -11,6 +11,7 @@ struct MachineStop {
     time_limit,       // --max-seconds of emulated time have passed
     keys_exhausted,   // the key script has run out and the program waits for a key
     output_failed,    // an output file could not be written (a full disk)
+    input_ended,      // at max speed, the program waits on an input that has ended
   };
   Why why;
   int exit_status;

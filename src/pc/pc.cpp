@@ -1,5 +1,6 @@
 #include "pc/pc.h"
 
+#include "pc/machine_stop.h"
 #include "pc/silent_signals.h"
 
 namespace pc {
@@ -62,6 +63,15 @@ void Pc::sti() {
   clock.advance(timing::flag_change);
   interrupt_flag_ = true;
   service_keyboard();
+}
+
+void Pc::wait_forever() {
+  if (clock.speed() == Speed::max) throw MachineStop{MachineStop::Why::input_ended, 0};
+  const Cycles slice = clock.cycles_at(0.010);
+  for (;;) {
+    clock.run_on_to(clock.now() + slice);
+    service_keyboard();
+  }
 }
 
 std::uint8_t Pc::in(std::uint16_t port) {

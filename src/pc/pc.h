@@ -61,6 +61,11 @@ class Pc {
     keyboard.service(interrupt_flag_ && pic.line_open(InterruptController::keyboard_line));
   }
 
+  // The program polls an input that holds its value for good, so nothing
+  // but a break ends its wait. In realtime the time passes asleep (keys
+  // still arrive); at max speed the run ends here (MachineStop input_ended).
+  [[noreturn]] void wait_forever();
+
   Clock clock;
   BiosDataArea bda;
   IoBus bus;

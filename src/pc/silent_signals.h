@@ -8,6 +8,7 @@ namespace pc {
 class SilentInput : public AnalogInput {
  public:
   std::uint8_t sample(InputChannel, Cycles) override { return 128; }
+  std::optional<std::uint8_t> held_from(InputChannel, Cycles) const override { return 128; }
 };
 
 // The D/A output goes nowhere.

@@ -1,7 +1,7 @@
 #include "sampling/recording.h"
 
 #include "console/console.h"
-#include "sampling/delay.h"
+#include "sampling/capture.h"
 #include "sampling/messages.h"
 #include "sampling/sample_periods.h"
 
@@ -50,21 +50,8 @@ void READ(core::Program& p) {
 }
 
 void capture_block(core::Program& p) {
-  core::SharedState& s = p.state;
-  p.pc.out(ConverterCard::channel_select_port, static_cast<std::uint8_t>(s.AD_CHAN));
-  const std::uint16_t step = s.step();
-  std::uint16_t count = s.BUFSIZE;
-  std::uint16_t address = 0;
-  p.pc.cli();
-  pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::recording, p.pc.clock.now(),
-                                                  read_period(s.RATE), pc::full_count(count)});
-  do {
-    DELAY(p);
-    s.BUFFER[address] = p.pc.in(ConverterCard::ad_data_port);
-    address = static_cast<std::uint16_t>(address + step);
-    p.pc.clock.advance(pc::timing::sample_loop);
-  } while (--count != 0);
-  p.pc.sti();
+  p.pc.out(ConverterCard::channel_select_port, static_cast<std::uint8_t>(p.state.AD_CHAN));
+  capture_samples(p);
 }
 
 pc::Cycles capture_block_cycles(const core::SharedState& s) {

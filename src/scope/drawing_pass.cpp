@@ -104,21 +104,17 @@ void draw_text(core::Program& p) {
   auto o_address = static_cast<std::uint16_t>(s.START_ADDR + view.CURSOR_O - 1);
   view.X_VAL = s.BUFFER[x_address];
   view.O_VAL = s.BUFFER[o_address];
-  const std::pair<std::uint16_t, std::uint16_t> readouts[] = {
-      {s.START_ADDR, 0x1606},
-      {static_cast<std::uint16_t>(s.START_ADDR + view.END_ADDR), 0x164A},
-      {x_address, 0x0109},
-      {o_address, 0x0209},
-      {static_cast<std::uint16_t>(view.CURSOR_X - view.CURSOR_O), 0x012C},
-      {view.X_VAL, 0x0116},
-      {view.O_VAL, 0x0216},
-      {static_cast<std::uint16_t>(view.O_VAL - view.X_VAL), 0x022C},
-  };
-  for (auto [value, position] : readouts) {
-    core::CONV_WORD(p.MSG13, value);
-    console::LOCATE(p.pc, position);
-    console::print(p.pc, p.MSG13.c_str());
-  }
+  core::print_hex_fields(p.pc, p.MSG13,
+                         {
+                             {s.START_ADDR, 0x1606},
+                             {static_cast<std::uint16_t>(s.START_ADDR + view.END_ADDR), 0x164A},
+                             {x_address, 0x0109},
+                             {o_address, 0x0209},
+                             {static_cast<std::uint16_t>(view.CURSOR_X - view.CURSOR_O), 0x012C},
+                             {view.X_VAL, 0x0116},
+                             {view.O_VAL, 0x0216},
+                             {static_cast<std::uint16_t>(view.O_VAL - view.X_VAL), 0x022C},
+                         });
 }
 }  // namespace
 
