@@ -56,9 +56,15 @@ class ScriptedInput : public pc::AnalogInput {
       [](pc::InputChannel, pc::Cycles) { return std::uint8_t{128}; };
   std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override {
     reads.push_back(at);
-    return signal(channel, at);
+    return at >= ends_at ? 128 : signal(channel, at);
+  }
+  std::optional<std::uint8_t> held_from(pc::InputChannel, pc::Cycles at) const override {
+    if (at >= ends_at) return std::uint8_t{128};
+    return std::nullopt;
   }
   std::vector<pc::Cycles> reads;
+  // From this cycle on the input is silent for good, as a file that has ended.
+  pc::Cycles ends_at = ~pc::Cycles{0};
 };
 
 // Counts the speaker's tones.
