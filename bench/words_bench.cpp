@@ -1,0 +1,90 @@
+// The wait for a word: how much emulated waiting a host second buys at max
+// speed, and what a second of waiting costs the host in realtime, on an
+// input that never holds a word and on one that has ended.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+
+#include "core/program.h"
+#include "host/audio_file_input.h"
+#include "pc/machine_stop.h"
+#include "pc/silent_signals.h"
+#include "words/get_word.h"
+
+namespace {
+
+// A minute of quiet hum from a 48 kHz file: every reading lies in the quiet
+// band but few repeat, so the detector never starts and never rests.
+std::unique_ptr<pc::AnalogInput> quiet_hum() {
+  host::AudioTrack track;
+  track.rate_hz = 48000;
+  std::mt19937 noise(1);
+  track.samples.resize(60 * 48000);
+  for (std::uint8_t& s : track.samples) s = static_cast<std::uint8_t>(110 + noise() % 30);
+  host::AudioTrack second = track;
+  return std::make_unique<host::AudioFileInput>(std::move(track), std::move(second),
+                                                pc::timing::default_clock_hz);
+}
+
+double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// GET_WORD waiting until `emulated_s` of emulated time have passed.
+void wait_for_word(pc::Speed speed, pc::AnalogInput& input, double emulated_s) {
+  pc::Hosts hosts;
+  hosts.input = &input;
+  pc::Pc machine(pc::PcConfig{pc::timing::default_clock_hz, speed}, hosts);
+  auto program = std::make_unique<core::Program>(machine);
+  machine.clock.set_time_limit(machine.clock.cycles_at(emulated_s));
+  try {
+    words::GET_WORD(*program);
+  } catch (const pc::MachineStop&) {
+  }
+}
+
+void BM_WaitForWordMaxSpeed(benchmark::State& state) {
+  std::unique_ptr<pc::AnalogInput> input = quiet_hum();
+  constexpr double emulated_s = 20;
+  double host_s = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    wait_for_word(pc::Speed::max, *input, emulated_s);
+    host_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["emulated_s_per_host_s"] = emulated_s * state.iterations() / host_s;
+  state.counters["ns_per_reading"] =
+      host_s * 1e9 /
+      (emulated_s * state.iterations() * pc::timing::default_clock_hz / pc::timing::port_access);
+}
+BENCHMARK(BM_WaitForWordMaxSpeed)->Unit(benchmark::kMillisecond);
+
+void realtime_wait(benchmark::State& state, pc::AnalogInput& input) {
+  constexpr double wait_s = 2;
+  for (auto _ : state) {
+    double start = process_cpu_seconds();
+    wait_for_word(pc::Speed::realtime, input, wait_s);
+    state.counters["cpu_s_per_s_waited"] = (process_cpu_seconds() - start) / wait_s;
+  }
+}
+
+void BM_WaitForWordRealtimeQuietHum(benchmark::State& state) {
+  std::unique_ptr<pc::AnalogInput> input = quiet_hum();
+  realtime_wait(state, *input);
+}
+BENCHMARK(BM_WaitForWordRealtimeQuietHum)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_WaitForWordRealtimeSilence(benchmark::State& state) {
+  pc::SilentInput silence;
+  realtime_wait(state, silence);
+}
+BENCHMARK(BM_WaitForWordRealtimeSilence)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
