@@ -23,22 +23,12 @@ void prompt_and_wait(core::Program& p, const char* prompt) {
 
 // The AD573 capture loop: no delay loop, so RATE plays no part.
 void FAST_READ(core::Program& p) {
-  core::SharedState& s = p.state;
-  const std::uint16_t step = s.step();
-  std::uint16_t count = s.BUFSIZE;
-  std::uint16_t address = 0;
-  p.pc.cli();
-  pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::recording, p.pc.clock.now(),
-                                                  fast_read_period, pc::full_count(count)});
-  do {
+  capture_walk(p, fast_read_period, [&p] {
     p.pc.out(ConverterCard::ad573_control_port, 0x33);
     p.pc.out(ConverterCard::ad573_control_port, 0x13);
     p.pc.idle(27);
-    s.BUFFER[address] = p.pc.in(ConverterCard::ad573_data_port);
-    address = static_cast<std::uint16_t>(address + step);
-    p.pc.clock.advance(pc::timing::sample_loop);
-  } while (--count != 0);
-  p.pc.sti();
+    return p.pc.in(ConverterCard::ad573_data_port);
+  });
 }
 }  // namespace
 
