@@ -12,9 +12,12 @@ constexpr std::uint16_t start_count = 90;
 // Reads the converter back to back, storing nothing, until `start_count`
 // readings in a row lie outside the quiet band. Interrupts stay enabled, so
 // the keyboard interrupt is taken meanwhile: here once per emulated
-// millisecond, between runs of readings.
+// millisecond, between runs of readings. A host may show the wait with
+// the latest reading as the input level.
 void wait_for_word(pc::Pc& pc) {
   const pc::Cycles readings_per_ms = pc.clock.cycles_at(0.001) / pc::timing::port_access + 1;
+  pc::AnnouncedActivity announced(pc.activity,
+                                  {pc::Activity::Kind::waiting_for_word, pc.clock.now(), 0, 0});
   std::uint16_t counter = start_count;
   for (;;) {
     pc.service_keyboard();

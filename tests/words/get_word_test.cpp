@@ -54,8 +54,10 @@ TEST(WordDetector, StartsAtTheNinetiethReadingInARowOutsideTheQuietBand) {
     SCOPED_TRACE(c.name);
     TestMachine m;
     std::vector<bool> interrupts_open;
+    std::vector<pc::Activity::Kind> activity;
     m.input.signal = [&](pc::InputChannel, pc::Cycles) {
       interrupts_open.push_back(m.pc->interrupts_enabled());
+      activity.push_back(m.pc->activity.current().kind);
       return c.reading(m.input.reads.size() - 1);
     };
     // Long enough to have started any word the case holds.
@@ -74,11 +76,18 @@ TEST(WordDetector, StartsAtTheNinetiethReadingInARowOutsideTheQuietBand) {
     ASSERT_FALSE(stop);
     ASSERT_EQ(m.input.reads.size(), c.word_begins_at + capture_length);
     // The detector's readings come back to back, each costing one port
-    // read, with interrupts enabled; the capture's follow with them disabled.
+    // read, with interrupts enabled and the wait announced to the hosts;
+    // the capture's follow with interrupts disabled, as a recording.
     for (std::size_t i = 1; i < c.word_begins_at; ++i)
       ASSERT_EQ(m.input.reads[i] - m.input.reads[i - 1], pc::timing::port_access) << i;
-    for (std::size_t i = 0; i < m.input.reads.size(); ++i)
-      ASSERT_EQ(interrupts_open[i], i < c.word_begins_at) << i;
+    for (std::size_t i = 0; i < m.input.reads.size(); ++i) {
+      bool waiting = i < c.word_begins_at;
+      ASSERT_EQ(interrupts_open[i], waiting) << i;
+      ASSERT_EQ(activity[i],
+                waiting ? pc::Activity::Kind::waiting_for_word : pc::Activity::Kind::recording)
+          << i;
+    }
+    EXPECT_EQ(m.pc->activity.current().kind, pc::Activity::Kind::none);
     EXPECT_EQ(trimmed_row(m, 2), "Recording ....");
   }
 }
@@ -129,7 +138,7 @@ TEST(WordCapture, RecordsTheSelectedChannelForwardFromAddressZero) {
     s.BUFFER.fill(0xFF);
     ASSERT_FALSE(m.call(words::GET_WORD));
     EXPECT_EQ(s.direction, core::Direction::forward);
-    const std::size_t count = core::full_count(c.bufsize);
+    const std::size_t count = pc::full_count(c.bufsize);
     ASSERT_EQ(captured, count);
     for (std::size_t a = 0; a < 65536; ++a) ASSERT_EQ(s.BUFFER[a], a < count ? a % 251 : 0xFF) << a;
   }
