@@ -219,6 +219,7 @@ int run_program(const Options& o) {
   auto program = std::make_unique<core::Program>(*machine);
 
   int status = 0;
+  bool input_ended = false;
   try {
     menu::START(*program);
   } catch (const pc::MachineStop& stop) {
@@ -227,8 +228,11 @@ int run_program(const Options& o) {
                 stop.why == pc::MachineStop::Why::input_ended ||
                 stop.why == pc::MachineStop::Why::time_limit;
     if (dump && !o.screen_dump.empty()) write_screen_dump(machine->video.snapshot(), o.screen_dump);
+    input_ended = stop.why == pc::MachineStop::Why::input_ended;
   }
   terminal.reset();  // the terminal as it was, before any message
+  if (input_ended)
+    std::fprintf(stderr, "quillmere: the input has ended while the program waits for a word\n");
   finish_outputs(outputs, machine->clock.now(), status);
   report_output_errors(outputs, status);
   report_sound_trouble(sound);

@@ -30,6 +30,9 @@ TEST(WordWaitRun, AnEndedInputEndsAMaxSpeedRunWithTheScreenDumped) {
     auto result = run_quillmere({"--keys=keys.txt", "--input=" + input, "--screen-dump=out.txt"},
                                 dir.path(), options);
     EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(result.err.find("the input has ended while the program waits for a word"),
+              std::string::npos)
+        << result.err;
     EXPECT_EQ(dir.read("out.txt").substr(0, 10), "Say a word");
   }
 }
