@@ -22,8 +22,14 @@
 #include "sampling/playback.h"
 #include "sampling/recording.h"
 #include "sampling/sample_periods.h"
+#include "sound_server.h"
 
 namespace {
+
+using bench_support::child_cpu_seconds;
+using bench_support::process_cpu_seconds;
+using bench_support::sound_server;
+using bench_support::SoundServer;
 
 // A key whenever the program asks for one, as a patient user gives them.
 class EndlessKeys : public pc::KeySource {
@@ -71,65 +77,6 @@ void BM_READ_MaxSpeed(benchmark::State& state) {
 }
 BENCHMARK(BM_DUMP_MaxSpeed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_READ_MaxSpeed)->Unit(benchmark::kMillisecond);
-
-double process_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A pulseaudio server of our own with a null sink and a null source, in a
-// private runtime directory, for as long as the benchmarks run.
-class SoundServer {
- public:
-  SoundServer() {
-    char pattern[] = "/tmp/quillmere-bench-pulse-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    running_ = std::system(
-                   "pulseaudio --daemonize --exit-idle-time=-1 -n "
-                   "--load=module-native-protocol-unix "
-                   "--load='module-null-sink sink_name=bench_sink' "
-                   "--load='module-null-source source_name=bench_source max_latency_msec=20' "
-                   ">/dev/null 2>&1 && pactl set-default-source bench_source") == 0;
-  }
-  ~SoundServer() {
-    if (running_) std::system("pulseaudio --kill >/dev/null 2>&1");
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  bool running() const { return running_; }
-  std::string file(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-  bool running_ = false;
-};
-
-SoundServer& sound_server() {
-  static SoundServer server;
-  return server;
-}
-
-// CPU seconds a child spent running `command` through the shell; negative
-// when it failed.
-double child_cpu_seconds(const std::string& command) {
-  pid_t child = fork();
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 std::string sox_raw_format(double rate_hz) {
   return " -q -t raw -r " + std::to_string(static_cast<int>(rate_hz + 0.5)) +

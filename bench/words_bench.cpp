@@ -1,21 +1,24 @@
 // The wait for a word: how much emulated waiting a host second buys at max
 // speed, and what a second of waiting costs the host in realtime, on an
-// input that never holds a word and on one that has ended.
+// input that never holds a word, on the sound device's capture and on an
+// input that has ended.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
 #include <chrono>
 #include <memory>
 #include <random>
 
 #include "core/program.h"
 #include "host/audio_file_input.h"
+#include "host/sound_input.h"
 #include "pc/machine_stop.h"
 #include "pc/silent_signals.h"
+#include "sound_server.h"
 #include "words/get_word.h"
 
 namespace {
+
+using bench_support::process_cpu_seconds;
 
 // A minute of quiet hum from a 48 kHz file: every reading lies in the quiet
 // band but few repeat, so the detector never starts and never rests.
@@ -28,13 +31,6 @@ std::unique_ptr<pc::AnalogInput> quiet_hum() {
   host::AudioTrack second = track;
   return std::make_unique<host::AudioFileInput>(std::move(track), std::move(second),
                                                 pc::timing::default_clock_hz);
-}
-
-double process_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // GET_WORD waiting until `emulated_s` of emulated time have passed.
@@ -66,8 +62,9 @@ void BM_WaitForWordMaxSpeed(benchmark::State& state) {
 }
 BENCHMARK(BM_WaitForWordMaxSpeed)->Unit(benchmark::kMillisecond);
 
+constexpr double wait_s = 2;
+
 void realtime_wait(benchmark::State& state, pc::AnalogInput& input) {
-  constexpr double wait_s = 2;
   for (auto _ : state) {
     double start = process_cpu_seconds();
     wait_for_word(pc::Speed::realtime, input, wait_s);
@@ -86,5 +83,21 @@ void BM_WaitForWordRealtimeSilence(benchmark::State& state) {
   realtime_wait(state, silence);
 }
 BENCHMARK(BM_WaitForWordRealtimeSilence)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The microphone: the sound device's capture, from a pulseaudio server's
+// null source.
+void BM_WaitForWordRealtimeSoundDevice(benchmark::State& state) {
+  if (!bench_support::sound_server().running())
+    return state.SkipWithError("no pulseaudio server could be started");
+  host::SoundInput input(pc::timing::default_clock_hz);
+  realtime_wait(state, input);
+  // sox's rec listening as long, for comparison.
+  double sox = bench_support::child_cpu_seconds(
+      "rec -q -t raw -r 48000 -e unsigned-integer -b 8 -c 1 " +
+      bench_support::sound_server().file("listen.raw") + " trim 0 " + std::to_string(wait_s));
+  if (sox < 0) state.SkipWithError("sox failed");
+  state.counters["sox_rec_cpu_s_per_s"] = sox / wait_s;
+}
+BENCHMARK(BM_WaitForWordRealtimeSoundDevice)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
