@@ -30,7 +30,7 @@ std::unique_ptr<pc::AnalogInput> quiet_hum() {
   for (std::uint8_t& s : track.samples) s = static_cast<std::uint8_t>(110 + noise() % 30);
   host::AudioTrack second = track;
   return std::make_unique<host::AudioFileInput>(std::move(track), std::move(second),
-                                                pc::timing::default_clock_hz);
+                                                pc::timing::default_clock_hz, false);
 }
 
 // GET_WORD waiting until `emulated_s` of emulated time have passed.

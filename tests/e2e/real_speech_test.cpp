@@ -83,8 +83,9 @@ class RealSpeech : public ::testing::Test {
   // to guess. The keys set RATE and train, each display's key coming after
   // its word has ended, then start guessing. The rest of the word to guess
   // starts a second word at once (the loop answers every stretch outside
-  // the quiet band), so the run stops while the first answer shows: after
-  // its capture and count, less than one more capture later.
+  // the quiet band), so the run stops while the first answer shows: half
+  // a capture and count after it, which leaves room for the file starting
+  // at the program's first read rather than at its start.
   std::string guess(const Case& c, int index) {
     std::string tag = std::to_string(index);
     std::string input = (dir_ / ("input-" + tag + ".wav")).string();
@@ -99,7 +100,7 @@ class RealSpeech : public ::testing::Test {
         static_cast<double>(sampling::read_period(static_cast<std::uint16_t>(c.rate)) +
                             pc::timing::sample_loop) /
         pc::timing::default_clock_hz;
-    const double answer_seconds = lead_in_seconds + 2 * slot_seconds + measure_seconds + 0.1;
+    const double answer_seconds = lead_in_seconds + 2 * slot_seconds + 1.5 * measure_seconds;
     auto result = run_quillmere(
         {"--keys=keys-" + tag + ".txt", "--input=" + input, "--screen-dump=dump-" + tag + ".txt",
          "--max-seconds=" + std::to_string(answer_seconds)},

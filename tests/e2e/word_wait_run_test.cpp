@@ -35,6 +35,10 @@ TEST(WordWaitRun, AnEndedInputEndsAMaxSpeedRunWithTheScreenDumped) {
         << result.err;
     EXPECT_EQ(dir.read("out.txt").substr(0, 10), "Say a word");
   }
+  // A file that loops never ends: the wait goes on to the time limit.
+  auto looping = run_quillmere(
+      {"--keys=keys.txt", "--input=hum.wav", "--input-loop", "--max-seconds=2"}, dir.path());
+  EXPECT_EQ(looping.exit_status, 3) << looping.err;
 }
 
 // In realtime the detector follows the live input: here SDL's disk audio
