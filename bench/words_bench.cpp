@@ -20,16 +20,23 @@ namespace {
 
 using bench_support::process_cpu_seconds;
 
-// A minute of quiet hum from a 48 kHz file: every reading lies in the quiet
-// band but few repeat, so the detector never starts and never rests.
-std::unique_ptr<pc::AnalogInput> quiet_hum() {
-  host::AudioTrack track;
-  track.rate_hz = 48000;
-  std::mt19937 noise(1);
-  track.samples.resize(60 * 48000);
-  for (std::uint8_t& s : track.samples) s = static_cast<std::uint8_t>(110 + noise() % 30);
-  host::AudioTrack second = track;
-  return std::make_unique<host::AudioFileInput>(std::move(track), std::move(second),
+// A minute of quiet hum at 48 kHz: every reading lies in the quiet band but
+// few repeat, so the detector never starts and never rests.
+const host::AudioTrack& quiet_hum() {
+  static const host::AudioTrack track = [] {
+    host::AudioTrack t;
+    t.rate_hz = 48000;
+    std::mt19937 noise(1);
+    t.samples.resize(60 * 48000);
+    for (std::uint8_t& s : t.samples) s = static_cast<std::uint8_t>(110 + noise() % 30);
+    return t;
+  }();
+  return track;
+}
+
+// The hum as a file input, which starts at the first read of each run.
+std::unique_ptr<pc::AnalogInput> quiet_hum_file() {
+  return std::make_unique<host::AudioFileInput>(quiet_hum(), quiet_hum(),
                                                 pc::timing::default_clock_hz, false);
 }
 
@@ -47,10 +54,10 @@ void wait_for_word(pc::Speed speed, pc::AnalogInput& input, double emulated_s) {
 }
 
 void BM_WaitForWordMaxSpeed(benchmark::State& state) {
-  std::unique_ptr<pc::AnalogInput> input = quiet_hum();
   constexpr double emulated_s = 20;
   double host_s = 0;
   for (auto _ : state) {
+    std::unique_ptr<pc::AnalogInput> input = quiet_hum_file();
     auto start = std::chrono::steady_clock::now();
     wait_for_word(pc::Speed::max, *input, emulated_s);
     host_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -73,7 +80,7 @@ void realtime_wait(benchmark::State& state, pc::AnalogInput& input) {
 }
 
 void BM_WaitForWordRealtimeQuietHum(benchmark::State& state) {
-  std::unique_ptr<pc::AnalogInput> input = quiet_hum();
+  std::unique_ptr<pc::AnalogInput> input = quiet_hum_file();
   realtime_wait(state, *input);
 }
 BENCHMARK(BM_WaitForWordRealtimeQuietHum)->Iterations(1)->Unit(benchmark::kSecond);
