@@ -37,23 +37,23 @@ class StderrSilenced {
 };
 }  // namespace
 
-SDL_AudioSpec wanted_spec(SDL_AudioFormat format, int channels, SDL_AudioCallback callback,
-                          void* userdata) {
-  SDL_AudioSpec wanted{};
-  wanted.freq = wanted_rate_hz;
-  wanted.format = format;
-  wanted.channels = static_cast<Uint8>(channels);
-  wanted.samples = wanted_rate_hz / 100;
-  wanted.callback = callback;
-  wanted.userdata = userdata;
-  return wanted;
+SDL_AudioSpec format_asked_of_sdl(SDL_AudioFormat format, int channels, SDL_AudioCallback callback,
+                                  void* userdata) {
+  SDL_AudioSpec asked{};
+  asked.freq = asked_rate_hz;
+  asked.format = format;
+  asked.channels = static_cast<Uint8>(channels);
+  asked.samples = asked_rate_hz / 100;
+  asked.callback = callback;
+  asked.userdata = userdata;
+  return asked;
 }
 
-SdlAudioDevice::SdlAudioDevice(bool capture, const SDL_AudioSpec& wanted, int allowed_changes) {
+SdlAudioDevice::SdlAudioDevice(bool capture, const SDL_AudioSpec& asked, int allowed_changes) {
   StderrSilenced quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     throw std::runtime_error(std::string("no sound: ") + SDL_GetError());
-  id_ = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained_, allowed_changes);
+  id_ = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &asked, &obtained_, allowed_changes);
   if (id_ == 0) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

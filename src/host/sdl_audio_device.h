@@ -8,9 +8,9 @@ namespace host {
 
 // What the program asks of a sound device: 48 kHz in 10 ms buffers, which
 // SDL's disk driver paces exactly. A device may give another rate.
-inline constexpr int wanted_rate_hz = 48000;
-SDL_AudioSpec wanted_spec(SDL_AudioFormat format, int channels, SDL_AudioCallback callback,
-                          void* userdata);
+inline constexpr int asked_rate_hz = 48000;
+SDL_AudioSpec format_asked_of_sdl(SDL_AudioFormat format, int channels, SDL_AudioCallback callback,
+                                  void* userdata);
 
 // One SDL audio device, playback or capture, opened paused. SDL calls the
 // callback it was asked for on its own audio thread from start() until destruction.
@@ -18,7 +18,7 @@ class SdlAudioDevice {
  public:
   // Throws std::runtime_error with SDL's reason when no device opens. What
   // the sound libraries print to stderr while trying is kept off the screen.
-  SdlAudioDevice(bool capture, const SDL_AudioSpec& wanted, int allowed_changes);
+  SdlAudioDevice(bool capture, const SDL_AudioSpec& asked, int allowed_changes);
   ~SdlAudioDevice();
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;

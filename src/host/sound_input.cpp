@@ -23,7 +23,7 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
 }
 
 SoundInput::SoundInput(double clock_hz)
-    : device_(true, wanted_spec(AUDIO_U8, 2, &SoundInput::capture, this),
+    : device_(true, format_asked_of_sdl(AUDIO_U8, 2, &SoundInput::capture, this),
               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE),
       frames_(device_.obtained().freq, clock_hz),
       ring_(static_cast<std::size_t>(queue_seconds * device_.obtained().freq / block_frames)),

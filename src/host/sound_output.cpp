@@ -18,7 +18,7 @@ constexpr auto poll_interval = std::chrono::milliseconds(1);
 }  // namespace
 
 SoundOutput::SoundOutput(double clock_hz)
-    : device_(false, wanted_spec(AUDIO_S16SYS, 1, &SoundOutput::play, this),
+    : device_(false, format_asked_of_sdl(AUDIO_S16SYS, 1, &SoundOutput::play, this),
               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE),
       frames_(device_.obtained().freq, clock_hz),
       ring_(static_cast<std::size_t>(device_.obtained().freq)),  // a second
