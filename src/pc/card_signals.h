@@ -29,6 +29,9 @@ class AnalogOutput {
   virtual void advance_to(Cycles now) { (void)now; }
   // The run ends at cycle `at`: render the held value up to there.
   virtual void finish(Cycles at) { (void)at; }
+  // True while a device plays this output at its own pace, which realtime
+  // then follows.
+  virtual bool paces() const { return false; }
 };
 
 }  // namespace pc

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -83,6 +88,110 @@ TEST_F(SoundOutputTest, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
                 testing_support::read_s16_frames(played),
                 testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz)),
             testing_support::StreamDifference{});
+}
+
+// The disk driver's file as a pipe that the test reads only after a while:
+// the device takes a few periods, then nothing until the reader starts, as
+// a sound server does when its sink is slow to wake. The driver's writes
+// come in 4 KiB bursts (it writes through stdio), each read with its time.
+class SlowStartingSink {
+ public:
+  struct Arrival {
+    std::size_t frames;  // in all, once this read is done
+    std::chrono::steady_clock::time_point at;
+  };
+
+  SlowStartingSink(const std::string& path, std::chrono::milliseconds delay) {
+    mkfifo(path.c_str(), 0600);
+    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    fcntl(fd_, F_SETPIPE_SZ, 4096);
+    fcntl(fd_, F_SETFL, 0);
+    reader_ = std::thread([this, delay] {
+      std::this_thread::sleep_for(delay);
+      std::int16_t buffer[2048];
+      for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+        frames_.insert(frames_.end(), buffer, buffer + n / 2);
+        arrivals_.push_back({frames_.size(), std::chrono::steady_clock::now()});
+      }
+    });
+  }
+  ~SlowStartingSink() {
+    if (reader_.joinable()) reader_.join();
+    close(fd_);
+  }
+  // Once the device has closed.
+  const std::vector<std::int16_t>& played() {
+    reader_.join();
+    return frames_;
+  }
+  // When the device took `frame`: the time of the burst that brought it,
+  // less the frames after it in that burst at the device's rate.
+  std::chrono::steady_clock::time_point taken_at(std::size_t frame, int rate_hz) const {
+    auto burst = std::find_if(arrivals_.begin(), arrivals_.end(),
+                              [&](const Arrival& a) { return a.frames > frame; });
+    if (burst == arrivals_.end()) return std::chrono::steady_clock::time_point::max();
+    return burst->at - std::chrono::microseconds((burst->frames - 1 - frame) * 1'000'000 /
+                                                 static_cast<std::size_t>(rate_hz));
+  }
+
+ private:
+  int fd_ = -1;
+  std::vector<std::int16_t> frames_;
+  std::vector<Arrival> arrivals_;
+  std::thread reader_;
+};
+
+// A device that takes nothing for its first half second leaves no delay
+// behind: sound written a while later reaches it within one period and
+// 10 ms of its writing, from its first sample to its last, whole.
+TEST_F(SoundOutputTest, ASlowStartingDeviceLeavesNoLastingQueue) {
+  unlink(played.c_str());
+  SlowStartingSink sink(played, std::chrono::milliseconds(500));
+  testing_support::RecordingOutput log;
+  std::vector<std::chrono::steady_clock::time_point> written_at;
+  log.on_write = [&] { written_at.push_back(std::chrono::steady_clock::now()); };
+  int rate_hz = 0, period_frames = 0;
+  {
+    host::SoundOutput output(pc::timing::default_clock_hz);
+    rate_hz = output.rate_hz();
+    period_frames = output.period_frames();
+    host::SplitOutput both;
+    both.add(output);
+    both.add(log);
+    TestMachine m("", MachineHosts{pc::timing::default_clock_hz, pc::Speed::realtime, nullptr,
+                                   &both, &output});
+    m.pc->out(pc::ConverterCard::da_data_port, 128);
+    m.pc->clock.advance(m.pc->clock.cycles_at(1.0));  // the device wakes meanwhile
+    core::SharedState& s = m.program->state;
+    const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, 3);
+    std::copy(noise.begin(), noise.end(), s.BUFFER.begin());
+    s.BUFSIZE = 0x2000;
+    ASSERT_FALSE(m.call(sampling::FAST_DUMP));
+    both.finish(m.pc->clock.now());
+    EXPECT_EQ(output.underruns(), 0u);
+  }
+  const std::vector<std::int16_t>& frames = sink.played();
+  std::vector<testing_support::TimedValue> writes;
+  for (const testing_support::DaWrite& w : log.writes) writes.push_back({w.at, w.value});
+  std::vector<std::int16_t> expected =
+      testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz);
+  ASSERT_EQ(testing_support::compare_streams(frames, expected),
+            testing_support::StreamDifference{});
+
+  // Where each write sounds in the stream, and when the device took it.
+  auto sound = [](std::int16_t f) { return f != 0; };
+  const auto first_sound =
+      static_cast<std::size_t>(std::find_if(frames.begin(), frames.end(), sound) - frames.begin());
+  const auto first_expected = static_cast<std::size_t>(
+      std::find_if(expected.begin(), expected.end(), sound) - expected.begin());
+  host::FrameClock clock(rate_hz, pc::timing::default_clock_hz);
+  const auto bound = std::chrono::microseconds(period_frames * 1'000'000LL / rate_hz + 10'000);
+  // (The driver's last burst comes only when it closes.)
+  for (std::size_t i : {std::size_t{1}, writes.size() / 2, writes.size() - 2048}) {
+    SCOPED_TRACE(testing::Message() << "write " << i);
+    const std::size_t sounds_at = first_sound + clock.frame_at(writes[i].at) - first_expected;
+    EXPECT_LE(sink.taken_at(sounds_at, rate_hz) - written_at[i], bound);
+  }
 }
 
 // A program thread that falls behind while the value changes: the device
