@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <stdexcept>
 
 namespace host {
 
@@ -35,18 +36,21 @@ void sleep_while_unchanged(std::atomic<std::uint32_t>& word, std::uint32_t seen,
 }  // namespace
 
 SoundOutput::SoundOutput(double clock_hz)
-    : device_(false, format_asked_of_sdl(AUDIO_S16SYS, 1, &SoundOutput::play, this),
-              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE),
-      frames_(device_.obtained().freq, clock_hz),
-      ring_(static_cast<std::size_t>(device_.obtained().samples) * 4),
-      queue_target_(static_cast<std::size_t>(device_.obtained().samples) +
-                    static_cast<std::size_t>(device_.obtained().freq * margin_ms / 1000)),
-      blocker_(device_.obtained().freq),
+    : spec_(open_device(device_, false,
+                        format_asked_of_sdl(AUDIO_S16SYS, 1, &SoundOutput::play, this),
+                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE)),
+      frames_(spec_.freq, clock_hz),
+      ring_(static_cast<std::size_t>(spec_.samples) * 4),
+      queue_target_(static_cast<std::size_t>(spec_.samples) +
+                    static_cast<std::size_t>(spec_.freq * margin_ms / 1000)),
+      blocker_(spec_.freq),
       next_frame_at_(frames_.first_cycle_of(1)),
-      scratch_(1024) {}
+      scratch_(1024) {
+  device_->start();
+}
 
 SoundOutput::~SoundOutput() {
-  device_.close();
+  device_.reset();
 }
 
 void SDLCALL SoundOutput::play(void* self, Uint8* stream, int bytes) {
@@ -66,10 +70,7 @@ void SDLCALL SoundOutput::play(void* self, Uint8* stream, int bytes) {
 
 void SoundOutput::write(std::uint8_t value, pc::Cycles at) {
   render_until(at);
-  if (value != held_) {
-    note_change_too_late();
-    note_change_while_stalled();
-  }
+  if (value != held_) note_change();
   held_ = value;
   held_level_.store(converter_level(value), std::memory_order_relaxed);
 }
@@ -80,24 +81,21 @@ void SoundOutput::advance_to(pc::Cycles now) {
 
 void SoundOutput::tone(double frequency_hz, pc::Cycles at) {
   render_until(at);
-  note_change_too_late();
-  note_change_while_stalled();
+  note_change();
   tone_on_ = true;
   tone_step_ = frequency_hz / rate_hz();
 }
 
 void SoundOutput::silence(pc::Cycles at) {
   render_until(at);
-  note_change_too_late();
-  note_change_while_stalled();
+  note_change();
   tone_on_ = false;
 }
 
 void SoundOutput::finish(pc::Cycles at) {
-  if (!started_) return;  // nothing was ever sounded
   render_until(at);
   // The run is over once the device has taken what is queued.
-  while (ring_.size() > 0 && !stalled_ && wait_for_device()) {
+  while (device_ && ring_.size() > 0 && !stalled_ && wait_for_device()) {
   }
 }
 
@@ -112,10 +110,6 @@ std::int16_t SoundOutput::level() {
 }
 
 void SoundOutput::render_until(pc::Cycles at) {
-  if (!started_) {
-    started_ = true;
-    device_.start();
-  }
   if (at < next_frame_at_) return;  // still within the frame under way
   const std::uint64_t target = frames_.frame_at(at);
   // A dry ring: the device played past all that was queued, at the held level.
@@ -135,6 +129,41 @@ void SoundOutput::render_until(pc::Cycles at) {
   }
   if (device_at_ <= rendered_) behind_ = false;
   next_frame_at_ = frames_.first_cycle_of(rendered_ + 1);
+  close_when_at_rest();
+}
+
+void SoundOutput::close_when_at_rest() {
+  // A second with nothing changing: the DC blocker has long faded the held
+  // level to silence.
+  if (!device_ || tone_on_ || rendered_ < changed_at_ + static_cast<std::uint64_t>(rate_hz()))
+    return;
+  device_.reset();
+  // With the callback gone this thread may empty the ring: the silence in it
+  // would only delay the next sound.
+  while (ring_.pop(scratch_.data(), scratch_.size()) > 0) {
+  }
+  stalled_ = false;
+}
+
+void SoundOutput::note_change() {
+  changed_at_ = rendered_;
+  if (!device_) {
+    // Everything up to now is past; the change sounds from the next period on.
+    try {
+      open_device(device_, false, spec_, 0);
+    } catch (const std::runtime_error&) {
+      if (!lost_in_stall_) overruns_.fetch_add(1, std::memory_order_relaxed);
+      lost_in_stall_ = true;
+      return;
+    }
+    pulls_at_stall_ = pulls_.load(std::memory_order_acquire);
+    device_at_ = queued_end_ = rendered_;
+    starved_frames_.store(0, std::memory_order_relaxed);
+    device_->start();
+    return;
+  }
+  note_change_too_late();
+  note_change_while_stalled();
 }
 
 void SoundOutput::note_change_too_late() {
@@ -152,7 +181,7 @@ void SoundOutput::note_change_while_stalled() {
 
 std::size_t SoundOutput::push(const std::int16_t* frames, std::size_t count) {
   std::size_t queued = 0;
-  while (queued < count) {
+  while (device_ && queued < count) {
     if (stalled_) {
       // While the device takes nothing the rest is dropped.
       if (pulls_.load(std::memory_order_acquire) == pulls_at_stall_) break;

@@ -16,6 +16,8 @@ class AnalogInput {
   // The 8-bit value the converter sees on `channel` at cycle `at`.
   // Successive calls come with non-decreasing `at`.
   virtual std::uint8_t sample(InputChannel channel, Cycles at) = 0;
+  // Emulated time has reached `now` (about once a millisecond).
+  virtual void advance_to(Cycles now) { (void)now; }
 };
 
 // Where the D/A converter's output goes. Called on the program's thread only.

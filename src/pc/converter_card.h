@@ -28,7 +28,10 @@ class ConverterCard : public PortDevice {
   std::uint8_t last_reading() const { return last_reading_; }
 
   // The clock tick: a streaming output renders up to now.
-  void tick() { output_.advance_to(clock_.now()); }
+  void tick() {
+    input_.advance_to(clock_.now());
+    output_.advance_to(clock_.now());
+  }
   bool output_paces() const { return output_.paces(); }
 
  private:

@@ -161,7 +161,7 @@ TEST_F(SoundOutputTest, ASlowStartingDeviceLeavesNoLastingQueue) {
     TestMachine m("", MachineHosts{pc::timing::default_clock_hz, pc::Speed::realtime, nullptr,
                                    &both, &output});
     m.pc->out(pc::ConverterCard::da_data_port, 128);
-    m.pc->clock.advance(m.pc->clock.cycles_at(1.0));  // the device wakes meanwhile
+    m.pc->clock.advance(m.pc->clock.cycles_at(0.8));  // the device wakes meanwhile
     core::SharedState& s = m.program->state;
     const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, 3);
     std::copy(noise.begin(), noise.end(), s.BUFFER.begin());

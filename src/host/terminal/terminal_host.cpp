@@ -14,7 +14,9 @@ namespace host::terminal {
 namespace {
 // How long the bytes of one key may straggle: a lone ESC is Esc after this.
 constexpr int escape_timeout_ms = 30;
-constexpr auto status_interval = std::chrono::milliseconds(100);
+// While the program waits only the emulated clock changes on the status
+// line; once a second is enough for it and keeps an idle program idle.
+constexpr auto status_interval = std::chrono::seconds(1);
 
 std::vector<KeySequence> taught_sequences() {
   // The keys whose sequences differ most between terminals, as this one's
