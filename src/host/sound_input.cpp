@@ -39,6 +39,11 @@ SoundInput::~SoundInput() {
 void SoundInput::advance_to(pc::Cycles now) {
   if (device_ && now - last_read_at_ > pause_limit_) {
     device_.reset();
+    // With the callback gone this thread may empty the queue: the next
+    // recording starts from what the device captures then.
+    while (ring_.pop(&current_, 1) == 1) {
+    }
+    current_.count = 0;
     anchored_ = false;
   }
 }

@@ -45,9 +45,7 @@ SoundOutput::SoundOutput(double clock_hz)
                     static_cast<std::size_t>(spec_.freq * margin_ms / 1000)),
       blocker_(spec_.freq),
       next_frame_at_(frames_.first_cycle_of(1)),
-      scratch_(1024) {
-  device_->start();
-}
+      scratch_(1024) {}
 
 SoundOutput::~SoundOutput() {
   device_.reset();
@@ -110,6 +108,11 @@ std::int16_t SoundOutput::level() {
 }
 
 void SoundOutput::render_until(pc::Cycles at) {
+  if (!started_) {
+    // The device plays from the program's first moment on.
+    started_ = true;
+    device_->start();
+  }
   if (at < next_frame_at_) return;  // still within the frame under way
   const std::uint64_t target = frames_.frame_at(at);
   // A dry ring: the device played past all that was queued, at the held level.
@@ -159,6 +162,11 @@ void SoundOutput::note_change() {
     pulls_at_stall_ = pulls_.load(std::memory_order_acquire);
     device_at_ = queued_end_ = rendered_;
     starved_frames_.store(0, std::memory_order_relaxed);
+    // A period of the held level first, so that the device's first take
+    // does not find the ring dry and push the change a period back.
+    std::fill_n(scratch_.begin(), std::min<std::size_t>(scratch_.size(), spec_.samples),
+                converter_level(held_));
+    ring_.push(scratch_.data(), std::min<std::size_t>(scratch_.size(), spec_.samples));
     device_->start();
     return;
   }

@@ -91,6 +91,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   DcBlocker blocker_;                        // the audio thread's only
 
   // The program's thread only.
+  bool started_ = false;
   bool stalled_ = false;  // the device has stopped taking frames
   std::uint32_t pulls_at_stall_ = 0;
   bool lost_in_stall_ = false;  // a change dropped in this stall, counted

@@ -90,6 +90,51 @@ TEST_F(SoundOutputTest, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
             testing_support::StreamDifference{});
 }
 
+// A second with nothing changing closes the device; the next change opens
+// it again and sounds whole. (The disk driver starts its file afresh then.)
+TEST_F(SoundOutputTest, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
+  testing_support::RecordingOutput log;
+  int rate_hz = 0;
+  pc::Cycles second_from = 0;
+  {
+    host::SoundOutput output(pc::timing::default_clock_hz);
+    rate_hz = output.rate_hz();
+    host::SplitOutput both;
+    both.add(output);
+    both.add(log);
+    TestMachine m("", MachineHosts{pc::timing::default_clock_hz, pc::Speed::realtime, nullptr,
+                                   &both, &output});
+    core::SharedState& s = m.program->state;
+    const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, 4);
+    std::copy(noise.begin(), noise.end(), s.BUFFER.begin());
+    s.BUFSIZE = 0x1000;
+    ASSERT_FALSE(m.call(sampling::FAST_DUMP));
+    m.pc->clock.advance(m.pc->clock.cycles_at(0.9));
+    EXPECT_TRUE(output.device_open());
+    m.pc->clock.advance(m.pc->clock.cycles_at(0.2));
+    EXPECT_FALSE(output.device_open());
+    const std::size_t first_again = log.writes.size();
+    ASSERT_FALSE(m.call(sampling::FAST_DUMP));
+    second_from = log.writes[first_again].at;
+    EXPECT_TRUE(output.device_open());
+    both.finish(m.pc->clock.now());
+    EXPECT_EQ(output.underruns(), 0u);
+    EXPECT_EQ(output.overruns(), 0u);
+  }
+  std::vector<testing_support::TimedValue> writes;
+  for (const testing_support::DaWrite& w : log.writes) writes.push_back({w.at, w.value});
+  // The stream the second time round, from the held level the first left.
+  std::vector<std::int16_t> expected =
+      testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz);
+  expected.erase(
+      expected.begin(),
+      expected.begin() +
+          static_cast<std::ptrdiff_t>(
+              host::FrameClock(rate_hz, pc::timing::default_clock_hz).frame_at(second_from)));
+  EXPECT_EQ(testing_support::compare_streams(testing_support::read_s16_frames(played), expected),
+            testing_support::StreamDifference{});
+}
+
 // The disk driver's file as a pipe that the test reads only after a while:
 // the device takes a few periods, then nothing until the reader starts, as
 // a sound server does when its sink is slow to wake. The driver's writes
