@@ -22,8 +22,14 @@
 #include "sampling/playback.h"
 #include "sampling/recording.h"
 #include "sampling/sample_periods.h"
+#include "sound_server.h"
 
 namespace {
+
+using bench_support::child_cpu_seconds;
+using bench_support::process_cpu_seconds;
+using bench_support::sound_server;
+using bench_support::SoundServer;
 
 // A key whenever the program asks for one, as a patient user gives them.
 class EndlessKeys : public pc::KeySource {
@@ -72,77 +78,24 @@ void BM_READ_MaxSpeed(benchmark::State& state) {
 BENCHMARK(BM_DUMP_MaxSpeed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_READ_MaxSpeed)->Unit(benchmark::kMillisecond);
 
-double process_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A pulseaudio server of our own with a null sink and a null source, in a
-// private runtime directory, for as long as the benchmarks run.
-class SoundServer {
- public:
-  SoundServer() {
-    char pattern[] = "/tmp/quillmere-bench-pulse-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    running_ = std::system(
-                   "pulseaudio --daemonize --exit-idle-time=-1 -n "
-                   "--load=module-native-protocol-unix "
-                   "--load='module-null-sink sink_name=bench_sink' "
-                   "--load='module-null-source source_name=bench_source max_latency_msec=20' "
-                   ">/dev/null 2>&1 && pactl set-default-source bench_source") == 0;
-  }
-  ~SoundServer() {
-    if (running_) std::system("pulseaudio --kill >/dev/null 2>&1");
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  bool running() const { return running_; }
-  std::string file(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-  bool running_ = false;
-};
-
-SoundServer& sound_server() {
-  static SoundServer server;
-  return server;
-}
-
-// CPU seconds a child spent running `command` through the shell; negative
-// when it failed.
-double child_cpu_seconds(const std::string& command) {
-  pid_t child = fork();
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 std::string sox_raw_format(double rate_hz) {
   return " -q -t raw -r " + std::to_string(static_cast<int>(rate_hz + 0.5)) +
          " -e unsigned-integer -b 8 -c 1 ";
 }
 
-void report(benchmark::State& state, double ours_cpu_s, double sox_cpu_s, double audio_s) {
-  if (sox_cpu_s < 0) state.SkipWithError("sox failed");
+// Beside sox at its default buffering and at the 10 ms buffers asked of SDL.
+void report(benchmark::State& state, double ours_cpu_s, double sox_cpu_s, double sox_10ms_cpu_s,
+            double audio_s) {
+  if (sox_cpu_s < 0 || sox_10ms_cpu_s < 0) state.SkipWithError("sox failed");
   state.counters["audio_s"] = audio_s;
   state.counters["cpu_s_per_audio_s"] = ours_cpu_s / audio_s;
   state.counters["sox_cpu_s_per_audio_s"] = sox_cpu_s / audio_s;
+  state.counters["sox_10ms_cpu_s_per_audio_s"] = sox_10ms_cpu_s / audio_s;
   state.counters["ratio_to_sox"] = sox_cpu_s > 0 ? ours_cpu_s / sox_cpu_s : 0;
+  state.counters["ratio_to_sox_10ms"] = sox_10ms_cpu_s > 0 ? ours_cpu_s / sox_10ms_cpu_s : 0;
 }
+
+constexpr const char* ten_ms_buffers = "PULSE_LATENCY_MSEC=10 ";
 
 // FAST_DUMP of the whole buffer three times over, realtime, then sox's
 // play of the same samples at the same rate.
@@ -164,8 +117,8 @@ void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
     for (int pass = 0; pass < passes; ++pass)
       raw.write(reinterpret_cast<const char*>(m.program->state.BUFFER.data()), 65536);
     raw.close();
-    double sox = child_cpu_seconds("play" + sox_raw_format(rate_hz) + server.file("samples.raw"));
-    report(state, ours, sox, audio_s);
+    const std::string play = "play" + sox_raw_format(rate_hz) + server.file("samples.raw");
+    report(state, ours, child_cpu_seconds(play), child_cpu_seconds(ten_ms_buffers + play), audio_s);
   }
 }
 BENCHMARK(BM_PlayRealtimeThroughDevice)->Iterations(1)->Unit(benchmark::kSecond);
@@ -183,9 +136,9 @@ void BM_RecordRealtimeThroughDevice(benchmark::State& state) {
     double start = process_cpu_seconds();
     sampling::READ(*m.program);
     double ours = process_cpu_seconds() - start;
-    double sox = child_cpu_seconds("rec" + sox_raw_format(rate_hz) + server.file("rec.raw") +
-                                   " trim 0 " + std::to_string(audio_s));
-    report(state, ours, sox, audio_s);
+    const std::string rec = "rec" + sox_raw_format(rate_hz) + server.file("rec.raw") + " trim 0 " +
+                            std::to_string(audio_s);
+    report(state, ours, child_cpu_seconds(rec), child_cpu_seconds(ten_ms_buffers + rec), audio_s);
   }
 }
 BENCHMARK(BM_RecordRealtimeThroughDevice)->Iterations(1)->Unit(benchmark::kSecond);

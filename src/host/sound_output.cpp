@@ -92,6 +92,7 @@ void SoundOutput::silence(pc::Cycles at) {
 
 void SoundOutput::finish(pc::Cycles at) {
   render_until(at);
+  if (ring_.size() > 0) start_device();
   // The run is over once the device has taken what is queued.
   while (device_ && ring_.size() > 0 && !stalled_ && wait_for_device()) {
   }
@@ -108,11 +109,6 @@ std::int16_t SoundOutput::level() {
 }
 
 void SoundOutput::render_until(pc::Cycles at) {
-  if (!started_) {
-    // The device plays from the program's first moment on.
-    started_ = true;
-    device_->start();
-  }
   if (at < next_frame_at_) return;  // still within the frame under way
   const std::uint64_t target = frames_.frame_at(at);
   // A dry ring: the device played past all that was queued, at the held level.
@@ -132,6 +128,7 @@ void SoundOutput::render_until(pc::Cycles at) {
   }
   if (device_at_ <= rendered_) behind_ = false;
   next_frame_at_ = frames_.first_cycle_of(rendered_ + 1);
+  if (ring_.size() >= static_cast<std::size_t>(spec_.samples)) start_device();
   close_when_at_rest();
 }
 
@@ -145,13 +142,21 @@ void SoundOutput::close_when_at_rest() {
   // would only delay the next sound.
   while (ring_.pop(scratch_.data(), scratch_.size()) > 0) {
   }
-  stalled_ = false;
+  stalled_ = started_ = false;
+}
+
+void SoundOutput::start_device() {
+  // Started with a period queued, the device's first take carries sound
+  // already: a sound server that is slow to ask for more still plays it.
+  if (!device_ || started_) return;
+  started_ = true;
+  device_->start();
 }
 
 void SoundOutput::note_change() {
   changed_at_ = rendered_;
   if (!device_) {
-    // Everything up to now is past; the change sounds from the next period on.
+    // Everything up to now is past; the device starts with the change.
     try {
       open_device(device_, false, spec_, 0);
     } catch (const std::runtime_error&) {
@@ -162,12 +167,6 @@ void SoundOutput::note_change() {
     pulls_at_stall_ = pulls_.load(std::memory_order_acquire);
     device_at_ = queued_end_ = rendered_;
     starved_frames_.store(0, std::memory_order_relaxed);
-    // A period of the held level first, so that the device's first take
-    // does not find the ring dry and push the change a period back.
-    std::fill_n(scratch_.begin(), std::min<std::size_t>(scratch_.size(), spec_.samples),
-                converter_level(held_));
-    ring_.push(scratch_.data(), std::min<std::size_t>(scratch_.size(), spec_.samples));
-    device_->start();
     return;
   }
   note_change_too_late();
@@ -198,6 +197,8 @@ std::size_t SoundOutput::push(const std::int16_t* frames, std::size_t count) {
     const std::size_t waiting = ring_.size();
     if (waiting < queue_target_) {
       queued += ring_.push(frames + queued, std::min(count - queued, queue_target_ - waiting));
+    } else if (!started_) {
+      start_device();
     } else if (!wait_for_device()) {
       stalled_ = true;
       pulls_at_stall_ = pulls_.load(std::memory_order_acquire);

@@ -72,6 +72,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   void render_until(pc::Cycles at);
   void note_change();
   void close_when_at_rest();
+  void start_device();
   std::int16_t level();
   std::size_t push(const std::int16_t* frames, std::size_t count);
   bool wait_for_device();
@@ -91,7 +92,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   DcBlocker blocker_;                        // the audio thread's only
 
   // The program's thread only.
-  bool started_ = false;
+  bool started_ = false;  // the device open is taking frames
   bool stalled_ = false;  // the device has stopped taking frames
   std::uint32_t pulls_at_stall_ = 0;
   bool lost_in_stall_ = false;  // a change dropped in this stall, counted

@@ -246,7 +246,7 @@ TEST_F(SoundOutputTest, SoundLostToADryRingIsCountedAsAnUnderrun) {
   pc::Clock clock(pc::timing::default_clock_hz, pc::Speed::max);
   auto at_ms = [&](int ms) { return clock.cycles_at(ms / 1000.0); };
   output.write(100, at_ms(0));
-  output.advance_to(at_ms(10));
+  output.advance_to(at_ms(15));  // a period queued: the device starts
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the ring runs dry
   EXPECT_EQ(output.underruns(), 0u);
   for (int ms = 20; ms < 200; ms += 5) output.write(static_cast<std::uint8_t>(ms), at_ms(ms));
