@@ -95,7 +95,12 @@ void report(benchmark::State& state, double ours_cpu_s, double sox_cpu_s, double
   state.counters["ratio_to_sox_10ms"] = sox_10ms_cpu_s > 0 ? ours_cpu_s / sox_10ms_cpu_s : 0;
 }
 
-constexpr const char* ten_ms_buffers = "PULSE_LATENCY_MSEC=10 ";
+// sox's own buffer of 10 ms of its 16-bit samples at the loop's rate.
+std::string with_10ms_buffers(const std::string& command, double rate_hz) {
+  const int bytes = static_cast<int>(rate_hz / 100) * 2;
+  return command.substr(0, command.find(' ')) + " --buffer " + std::to_string(bytes) +
+         command.substr(command.find(' '));
+}
 
 // FAST_DUMP of the whole buffer three times over, realtime, then sox's
 // play of the same samples at the same rate.
@@ -118,7 +123,8 @@ void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
       raw.write(reinterpret_cast<const char*>(m.program->state.BUFFER.data()), 65536);
     raw.close();
     const std::string play = "play" + sox_raw_format(rate_hz) + server.file("samples.raw");
-    report(state, ours, child_cpu_seconds(play), child_cpu_seconds(ten_ms_buffers + play), audio_s);
+    report(state, ours, child_cpu_seconds(play),
+           child_cpu_seconds(with_10ms_buffers(play, rate_hz)), audio_s);
   }
 }
 BENCHMARK(BM_PlayRealtimeThroughDevice)->Iterations(1)->Unit(benchmark::kSecond);
@@ -138,7 +144,8 @@ void BM_RecordRealtimeThroughDevice(benchmark::State& state) {
     double ours = process_cpu_seconds() - start;
     const std::string rec = "rec" + sox_raw_format(rate_hz) + server.file("rec.raw") + " trim 0 " +
                             std::to_string(audio_s);
-    report(state, ours, child_cpu_seconds(rec), child_cpu_seconds(ten_ms_buffers + rec), audio_s);
+    report(state, ours, child_cpu_seconds(rec), child_cpu_seconds(with_10ms_buffers(rec, rate_hz)),
+           audio_s);
   }
 }
 BENCHMARK(BM_RecordRealtimeThroughDevice)->Iterations(1)->Unit(benchmark::kSecond);
