@@ -14,7 +14,7 @@ namespace host {
 namespace {
 // Frames the ring holds ahead of the device beyond one period: room for
 // the program's thread to come round between two takes of the device.
-constexpr int margin_ms = 4;
+constexpr int margin_ms = 8;
 // A device that takes nothing for this long has stalled (or is slow to
 // start): the program stops waiting for it.
 constexpr auto stall_limit = std::chrono::milliseconds(200);
