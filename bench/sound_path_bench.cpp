@@ -202,6 +202,7 @@ void BM_KeyToSoundAtTheSink(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyToSoundAtTheSink)
     ->Args({0, 1})
+    ->Args({0, 0})
     ->Args({1, 1})
     ->Args({1, 0})
     ->UseManualTime()

@@ -81,7 +81,7 @@ inline double child_cpu_seconds(const std::string& command) {
   return cpu_seconds(usage);
 }
 
-// The sink's monitor, read in 1 ms fragments: the moment the first sample
+// The sink's monitor, read in 5 ms fragments: the moment the first sample
 // that is not silence arrives after `listen()`.
 class SinkMonitor {
  public:
@@ -93,7 +93,7 @@ class SinkMonitor {
       dup2(ends[1], STDOUT_FILENO);
       close(ends[0]);
       close(ends[1]);
-      execlp("parec", "parec", "--raw", "--latency-msec=1", "--format=s16le", "--channels=1",
+      execlp("parec", "parec", "--raw", "--latency-msec=5", "--format=s16le", "--channels=1",
              "--rate=48000", "-d", "bench_sink.monitor", static_cast<char*>(nullptr));
       _exit(127);
     }
