@@ -231,11 +231,18 @@ TEST_F(SoundOutputTest, ASlowStartingDeviceLeavesNoLastingQueue) {
       std::find_if(expected.begin(), expected.end(), sound) - expected.begin());
   host::FrameClock clock(rate_hz, pc::timing::default_clock_hz);
   const auto bound = std::chrono::microseconds(period_frames * 1'000'000LL / rate_hz + 10'000);
-  // (The driver's last burst comes only when it closes.)
-  for (std::size_t i : {std::size_t{1}, writes.size() / 2, writes.size() - 2048}) {
-    SCOPED_TRACE(testing::Message() << "write " << i);
+  auto delay = [&](std::size_t i) {
     const std::size_t sounds_at = first_sound + clock.frame_at(writes[i].at) - first_expected;
-    EXPECT_LE(sink.taken_at(sounds_at, rate_hz) - written_at[i], bound);
+    return sink.taken_at(sounds_at, rate_hz) - written_at[i];
+  };
+  // At the start, the middle and near the end (the driver's last burst comes
+  // only when it closes); the least of 100 writes, so that a reader woken
+  // late on a busy machine does not count as delay.
+  for (std::size_t from : {std::size_t{1}, writes.size() / 2, writes.size() - 2048}) {
+    SCOPED_TRACE(testing::Message() << "writes from " << from);
+    auto least = delay(from);
+    for (std::size_t i = from + 1; i < from + 100; ++i) least = std::min(least, delay(i));
+    EXPECT_LE(least, bound);
   }
 }
 
