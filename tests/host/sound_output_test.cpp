@@ -56,34 +56,51 @@ TEST_F(SoundOutputTest, BeepIsAToneOfTheProgrammedFrequencyAndLength) {
   EXPECT_NEAR(seconds, 65535.0 * pc::timing::delay_iteration / pc::timing::default_clock_hz, 0.002);
 }
 
+// The sound device's output and a log of the D/A writes, on a realtime
+// machine whose buffer holds noise.
+struct PlayingMachine {
+  PlayingMachine(std::uint32_t noise_seed, std::uint16_t bufsize)
+      : m("", MachineHosts{pc::timing::default_clock_hz, pc::Speed::realtime, nullptr, &both,
+                           &output}) {
+    both.add(output);
+    both.add(log);
+    const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, noise_seed);
+    std::copy(noise.begin(), noise.end(), m.program->state.BUFFER.begin());
+    m.program->state.BUFSIZE = bufsize;
+  }
+  void finish() { both.finish(m.pc->clock.now()); }
+
+  host::SoundOutput output{pc::timing::default_clock_hz};
+  testing_support::RecordingOutput log;
+  host::SplitOutput both;
+  TestMachine m;
+};
+
+std::vector<testing_support::TimedValue> timed_values(
+    const std::vector<testing_support::DaWrite>& writes) {
+  std::vector<testing_support::TimedValue> values;
+  for (const testing_support::DaWrite& w : writes) values.push_back({w.at, w.value});
+  return values;
+}
+
 // While the program waits for a key the device plays on from a dry ring;
 // those frames were silence anyway, so nothing is counted, and the frames
 // rendered for that time when the program wakes are dropped: the playback
 // after the wait starts where its time says, without extra delay.
 TEST_F(SoundOutputTest, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
-  testing_support::RecordingOutput log;
+  std::vector<testing_support::TimedValue> writes;
   int rate_hz = 0;
   {
-    host::SoundOutput output(pc::timing::default_clock_hz);
-    rate_hz = output.rate_hz();
-    host::SplitOutput both;
-    both.add(output);
-    both.add(log);
-    TestMachine m("", MachineHosts{pc::timing::default_clock_hz, pc::Speed::realtime, nullptr,
-                                   &both, &output});
-    core::SharedState& s = m.program->state;
-    const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, 2);
-    std::copy(noise.begin(), noise.end(), s.BUFFER.begin());
-    s.BUFSIZE = 0x3000;
-    ASSERT_FALSE(m.call(sampling::FAST_DUMP));
+    PlayingMachine p(2, 0x3000);
+    rate_hz = p.output.rate_hz();
+    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // blocked on a key
-    m.pc->clock.catch_up_with_wall();
-    ASSERT_FALSE(m.call(sampling::FAST_DUMP));
-    both.finish(m.pc->clock.now());
-    EXPECT_EQ(output.underruns(), 0u);
+    p.m.pc->clock.catch_up_with_wall();
+    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+    p.finish();
+    EXPECT_EQ(p.output.underruns(), 0u);
+    writes = timed_values(p.log.writes);
   }
-  std::vector<testing_support::TimedValue> writes;
-  for (const testing_support::DaWrite& w : log.writes) writes.push_back({w.at, w.value});
   EXPECT_EQ(testing_support::compare_streams(
                 testing_support::read_s16_frames(played),
                 testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz)),
@@ -93,36 +110,26 @@ TEST_F(SoundOutputTest, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
 // A second with nothing changing closes the device; the next change opens
 // it again and sounds whole. (The disk driver starts its file afresh then.)
 TEST_F(SoundOutputTest, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
-  testing_support::RecordingOutput log;
+  std::vector<testing_support::TimedValue> writes;
   int rate_hz = 0;
   pc::Cycles second_from = 0;
   {
-    host::SoundOutput output(pc::timing::default_clock_hz);
-    rate_hz = output.rate_hz();
-    host::SplitOutput both;
-    both.add(output);
-    both.add(log);
-    TestMachine m("", MachineHosts{pc::timing::default_clock_hz, pc::Speed::realtime, nullptr,
-                                   &both, &output});
-    core::SharedState& s = m.program->state;
-    const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, 4);
-    std::copy(noise.begin(), noise.end(), s.BUFFER.begin());
-    s.BUFSIZE = 0x1000;
-    ASSERT_FALSE(m.call(sampling::FAST_DUMP));
-    m.pc->clock.advance(m.pc->clock.cycles_at(0.9));
-    EXPECT_TRUE(output.device_open());
-    m.pc->clock.advance(m.pc->clock.cycles_at(0.2));
-    EXPECT_FALSE(output.device_open());
-    const std::size_t first_again = log.writes.size();
-    ASSERT_FALSE(m.call(sampling::FAST_DUMP));
-    second_from = log.writes[first_again].at;
-    EXPECT_TRUE(output.device_open());
-    both.finish(m.pc->clock.now());
-    EXPECT_EQ(output.underruns(), 0u);
-    EXPECT_EQ(output.overruns(), 0u);
+    PlayingMachine p(4, 0x1000);
+    rate_hz = p.output.rate_hz();
+    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+    p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.9));
+    EXPECT_TRUE(p.output.device_open());
+    p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.2));
+    EXPECT_FALSE(p.output.device_open());
+    const std::size_t first_again = p.log.writes.size();
+    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+    second_from = p.log.writes[first_again].at;
+    EXPECT_TRUE(p.output.device_open());
+    p.finish();
+    EXPECT_EQ(p.output.underruns(), 0u);
+    EXPECT_EQ(p.output.overruns(), 0u);
+    writes = timed_values(p.log.writes);
   }
-  std::vector<testing_support::TimedValue> writes;
-  for (const testing_support::DaWrite& w : log.writes) writes.push_back({w.at, w.value});
   // The stream the second time round, from the held level the first left.
   std::vector<std::int16_t> expected =
       testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz);
@@ -192,32 +199,22 @@ class SlowStartingSink {
 TEST_F(SoundOutputTest, ASlowStartingDeviceLeavesNoLastingQueue) {
   unlink(played.c_str());
   SlowStartingSink sink(played, std::chrono::milliseconds(500));
-  testing_support::RecordingOutput log;
   std::vector<std::chrono::steady_clock::time_point> written_at;
-  log.on_write = [&] { written_at.push_back(std::chrono::steady_clock::now()); };
+  std::vector<testing_support::TimedValue> writes;
   int rate_hz = 0, period_frames = 0;
   {
-    host::SoundOutput output(pc::timing::default_clock_hz);
-    rate_hz = output.rate_hz();
-    period_frames = output.period_frames();
-    host::SplitOutput both;
-    both.add(output);
-    both.add(log);
-    TestMachine m("", MachineHosts{pc::timing::default_clock_hz, pc::Speed::realtime, nullptr,
-                                   &both, &output});
-    m.pc->out(pc::ConverterCard::da_data_port, 128);
-    m.pc->clock.advance(m.pc->clock.cycles_at(0.8));  // the device wakes meanwhile
-    core::SharedState& s = m.program->state;
-    const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, 3);
-    std::copy(noise.begin(), noise.end(), s.BUFFER.begin());
-    s.BUFSIZE = 0x2000;
-    ASSERT_FALSE(m.call(sampling::FAST_DUMP));
-    both.finish(m.pc->clock.now());
-    EXPECT_EQ(output.underruns(), 0u);
+    PlayingMachine p(3, 0x2000);
+    p.log.on_write = [&] { written_at.push_back(std::chrono::steady_clock::now()); };
+    rate_hz = p.output.rate_hz();
+    period_frames = p.output.period_frames();
+    p.m.pc->out(pc::ConverterCard::da_data_port, 128);
+    p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.8));  // the device wakes meanwhile
+    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+    p.finish();
+    EXPECT_EQ(p.output.underruns(), 0u);
+    writes = timed_values(p.log.writes);
   }
   const std::vector<std::int16_t>& frames = sink.played();
-  std::vector<testing_support::TimedValue> writes;
-  for (const testing_support::DaWrite& w : log.writes) writes.push_back({w.at, w.value});
   std::vector<std::int16_t> expected =
       testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz);
   ASSERT_EQ(testing_support::compare_streams(frames, expected),
