@@ -176,14 +176,20 @@ class SlowStartingSink {
     reader_.join();
     return frames_;
   }
-  // When the device took `frame`: the time of the burst that brought it,
-  // less the frames after it in that burst at the device's rate.
-  std::chrono::steady_clock::time_point taken_at(std::size_t frame, int rate_hz) const {
-    auto burst = std::find_if(arrivals_.begin(), arrivals_.end(),
-                              [&](const Arrival& a) { return a.frames > frame; });
-    if (burst == arrivals_.end()) return std::chrono::steady_clock::time_point::max();
-    return burst->at - std::chrono::microseconds((burst->frames - 1 - frame) * 1'000'000 /
-                                                 static_cast<std::size_t>(rate_hz));
+  // How many frames the device had taken by `t`: those of the burst that
+  // came next, less the frames it takes meanwhile at its rate; never fewer
+  // than had come before.
+  std::int64_t taken_by(std::chrono::steady_clock::time_point t, int rate_hz) const {
+    std::int64_t before = 0;
+    for (const Arrival& a : arrivals_) {
+      if (a.at >= t) {
+        const auto ahead = std::chrono::duration<double>(a.at - t).count() * rate_hz;
+        return std::max(before,
+                        static_cast<std::int64_t>(a.frames) - static_cast<std::int64_t>(ahead));
+      }
+      before = static_cast<std::int64_t>(a.frames);
+    }
+    return before;
   }
 
  private:
@@ -227,10 +233,12 @@ TEST_F(SoundOutputTest, ASlowStartingDeviceLeavesNoLastingQueue) {
   const auto first_expected = static_cast<std::size_t>(
       std::find_if(expected.begin(), expected.end(), sound) - expected.begin());
   host::FrameClock clock(rate_hz, pc::timing::default_clock_hz);
-  const auto bound = std::chrono::microseconds(period_frames * 1'000'000LL / rate_hz + 10'000);
+  // In the device's own frames, so that a device slowed by a busy machine
+  // does not stretch the bound.
+  const std::int64_t bound = period_frames + rate_hz / 100;
   auto delay = [&](std::size_t i) {
     const std::size_t sounds_at = first_sound + clock.frame_at(writes[i].at) - first_expected;
-    return sink.taken_at(sounds_at, rate_hz) - written_at[i];
+    return static_cast<std::int64_t>(sounds_at) - sink.taken_by(written_at[i], rate_hz);
   };
   // At the start, the middle and near the end (the driver's last burst comes
   // only when it closes); the least of 100 writes, so that a reader woken
