@@ -83,12 +83,23 @@ std::string sox_raw_format(double rate_hz) {
          " -e unsigned-integer -b 8 -c 1 ";
 }
 
-void report(benchmark::State& state, double ours_cpu_s, double sox_cpu_s, double audio_s) {
-  if (sox_cpu_s < 0) state.SkipWithError("sox failed");
+// Beside sox at its default buffering and at the 10 ms buffers asked of SDL.
+void report(benchmark::State& state, double ours_cpu_s, double sox_cpu_s, double sox_10ms_cpu_s,
+            double audio_s) {
+  if (sox_cpu_s < 0 || sox_10ms_cpu_s < 0) state.SkipWithError("sox failed");
   state.counters["audio_s"] = audio_s;
   state.counters["cpu_s_per_audio_s"] = ours_cpu_s / audio_s;
   state.counters["sox_cpu_s_per_audio_s"] = sox_cpu_s / audio_s;
+  state.counters["sox_10ms_cpu_s_per_audio_s"] = sox_10ms_cpu_s / audio_s;
   state.counters["ratio_to_sox"] = sox_cpu_s > 0 ? ours_cpu_s / sox_cpu_s : 0;
+  state.counters["ratio_to_sox_10ms"] = sox_10ms_cpu_s > 0 ? ours_cpu_s / sox_10ms_cpu_s : 0;
+}
+
+// sox's own buffer of 10 ms of its 16-bit samples at the loop's rate.
+std::string with_10ms_buffers(const std::string& command, double rate_hz) {
+  const int bytes = static_cast<int>(rate_hz / 100) * 2;
+  return command.substr(0, command.find(' ')) + " --buffer " + std::to_string(bytes) +
+         command.substr(command.find(' '));
 }
 
 // FAST_DUMP of the whole buffer three times over, realtime, then sox's
@@ -111,8 +122,9 @@ void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
     for (int pass = 0; pass < passes; ++pass)
       raw.write(reinterpret_cast<const char*>(m.program->state.BUFFER.data()), 65536);
     raw.close();
-    double sox = child_cpu_seconds("play" + sox_raw_format(rate_hz) + server.file("samples.raw"));
-    report(state, ours, sox, audio_s);
+    const std::string play = "play" + sox_raw_format(rate_hz) + server.file("samples.raw");
+    report(state, ours, child_cpu_seconds(play),
+           child_cpu_seconds(with_10ms_buffers(play, rate_hz)), audio_s);
   }
 }
 BENCHMARK(BM_PlayRealtimeThroughDevice)->Iterations(1)->Unit(benchmark::kSecond);
@@ -130,9 +142,10 @@ void BM_RecordRealtimeThroughDevice(benchmark::State& state) {
     double start = process_cpu_seconds();
     sampling::READ(*m.program);
     double ours = process_cpu_seconds() - start;
-    double sox = child_cpu_seconds("rec" + sox_raw_format(rate_hz) + server.file("rec.raw") +
-                                   " trim 0 " + std::to_string(audio_s));
-    report(state, ours, sox, audio_s);
+    const std::string rec = "rec" + sox_raw_format(rate_hz) + server.file("rec.raw") + " trim 0 " +
+                            std::to_string(audio_s);
+    report(state, ours, child_cpu_seconds(rec), child_cpu_seconds(with_10ms_buffers(rec, rate_hz)),
+           audio_s);
   }
 }
 BENCHMARK(BM_RecordRealtimeThroughDevice)->Iterations(1)->Unit(benchmark::kSecond);

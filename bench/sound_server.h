@@ -1,26 +1,37 @@
 #pragma once
 
-// What the benchmarks that measure realtime sound share: the CPU time of
-// this process and of a peer's, and a sound server of their own.
+// A pulseaudio server of the benchmarks' own, with a null sink and a null
+// source, and what the sound benchmarks measure through it: CPU time, and
+// the moment sound first reaches the sink, heard on the sink's monitor.
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace bench_support {
 
-inline double process_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+inline double cpu_seconds(const rusage& usage) {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A pulseaudio server of our own with a null sink and a null source, in a
-// private runtime directory, for as long as the benchmarks run.
+inline double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return cpu_seconds(usage);
+}
+
+// The server lives in a private runtime directory for as long as the
+// benchmarks run; every child started meanwhile talks to it.
 class SoundServer {
  public:
   SoundServer() {
@@ -67,8 +78,68 @@ inline double child_cpu_seconds(const std::string& command) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return cpu_seconds(usage);
 }
+
+// The sink's monitor, read in 5 ms fragments: the moment the first sample
+// that is not silence arrives after `listen()`.
+class SinkMonitor {
+ public:
+  SinkMonitor() {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(ends[1], STDOUT_FILENO);
+      close(ends[0]);
+      close(ends[1]);
+      execlp("parec", "parec", "--raw", "--latency-msec=5", "--format=s16le", "--channels=1",
+             "--rate=48000", "-d", "bench_sink.monitor", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ends[1]);
+    fd_ = ends[0];
+    reader_ = std::thread([this] {
+      std::int16_t buffer[48];
+      while (read(fd_, buffer, sizeof buffer) > 0) {
+        if (!listening_.load()) continue;
+        for (std::int16_t f : buffer)
+          if (f > 64 || f < -64) {
+            heard_at_ = std::chrono::steady_clock::now();
+            listening_.store(false);
+            heard_.store(true);
+            break;
+          }
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the stream under way
+  }
+  ~SinkMonitor() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    reader_.join();
+    close(fd_);
+  }
+  void listen() {
+    heard_.store(false);
+    listening_.store(true);
+  }
+  // Seconds from `since` to the first sound, or a negative number when none
+  // comes within two seconds.
+  double seconds_to_sound(std::chrono::steady_clock::time_point since) const {
+    for (int i = 0; i < 2000 && !heard_.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!heard_.load()) return -1;
+    return std::chrono::duration<double>(heard_at_ - since).count();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::thread reader_;
+  std::atomic<bool> listening_{false}, heard_{false};
+  std::chrono::steady_clock::time_point heard_at_;
+};
 
 }  // namespace bench_support

@@ -74,11 +74,14 @@ std::unique_ptr<Device> open_sound_device(bool named, double cpu_hz, const char*
   }
 }
 
+// A headless run opens only the devices it names, so that a key script
+// starts and ends at once and never depends on this machine's sound.
 SoundDevices open_sound_devices(const Options& o) {
   SoundDevices sound;
-  if (o.input == "sound" && o.input2.empty())
+  const bool headless = !o.keys.empty();
+  if (o.input == "sound" && o.input2.empty() && (o.input_given || !headless))
     sound.input = open_sound_device<SoundInput>(o.input_given, o.cpu_hz, "the input is silence");
-  if (o.output == "sound")
+  if (o.output == "sound" && (o.output_given || !headless))
     sound.output = open_sound_device<SoundOutput>(o.output_given, o.cpu_hz, "there is no output");
   return sound;
 }

@@ -37,40 +37,45 @@ class StderrSilenced {
 };
 }  // namespace
 
-SDL_AudioSpec wanted_spec(SDL_AudioFormat format, int channels, SDL_AudioCallback callback,
-                          void* userdata) {
-  SDL_AudioSpec wanted{};
-  wanted.freq = wanted_rate_hz;
-  wanted.format = format;
-  wanted.channels = static_cast<Uint8>(channels);
-  wanted.samples = wanted_rate_hz / 100;
-  wanted.callback = callback;
-  wanted.userdata = userdata;
-  return wanted;
+SDL_AudioSpec format_asked_of_sdl(SDL_AudioFormat format, int channels, SDL_AudioCallback callback,
+                                  void* userdata) {
+  SDL_AudioSpec asked{};
+  asked.freq = asked_rate_hz;
+  asked.format = format;
+  asked.channels = static_cast<Uint8>(channels);
+  asked.samples = asked_rate_hz / 100;
+  asked.callback = callback;
+  asked.userdata = userdata;
+  return asked;
 }
 
-SdlAudioDevice::SdlAudioDevice(bool capture, const SDL_AudioSpec& wanted, int allowed_changes) {
+SdlAudio::SdlAudio() {
   StderrSilenced quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     throw std::runtime_error(std::string("no sound: ") + SDL_GetError());
-  id_ = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained_, allowed_changes);
-  if (id_ == 0) {
-    std::string why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    throw std::runtime_error(std::string("no sound ") + (capture ? "input" : "output") + ": " +
-                             why);
-  }
 }
 
-SdlAudioDevice::~SdlAudioDevice() {
-  close();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+SdlAudioDevice::SdlAudioDevice(bool capture, const SDL_AudioSpec& asked, int allowed_changes) {
+  StderrSilenced quiet;
+  id_ = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &asked, &obtained_, allowed_changes);
+  if (id_ == 0)
+    throw std::runtime_error(std::string("no sound ") + (capture ? "input" : "output") + ": " +
+                             SDL_GetError());
 }
 
 void SdlAudioDevice::close() {
   if (id_ == 0) return;
   SDL_CloseAudioDevice(id_);
   id_ = 0;
+}
+
+SDL_AudioSpec open_device(std::optional<SdlAudioDevice>& device, bool capture,
+                          const SDL_AudioSpec& asked, int allowed_changes) {
+  device.emplace(capture, asked, allowed_changes);
+  SDL_AudioSpec granted = device->obtained();
+  granted.callback = asked.callback;
+  granted.userdata = asked.userdata;
+  return granted;
 }
 
 std::string SdlAudioDevice::driver() const {

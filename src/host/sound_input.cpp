@@ -23,21 +23,34 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
 }
 
 SoundInput::SoundInput(double clock_hz)
-    : device_(true, wanted_spec(AUDIO_U8, 2, &SoundInput::capture, this),
-              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE),
-      frames_(device_.obtained().freq, clock_hz),
-      ring_(static_cast<std::size_t>(queue_seconds * device_.obtained().freq / block_frames)),
+    : spec_(open_device(device_, true, format_asked_of_sdl(AUDIO_U8, 2, &SoundInput::capture, this),
+                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE)),
+      frames_(spec_.freq, clock_hz),
+      ring_(static_cast<std::size_t>(queue_seconds * spec_.freq / block_frames)),
+      channels_(spec_.channels),
       pause_limit_(static_cast<pc::Cycles>(pause_seconds * clock_hz)) {
-  device_.start();
+  device_->start();
 }
 
 SoundInput::~SoundInput() {
-  device_.close();
+  device_.reset();
+}
+
+void SoundInput::advance_to(pc::Cycles now) {
+  if (device_ && now - last_read_at_ > pause_limit_) {
+    device_.reset();
+    // With the callback gone this thread may empty the queue: the next
+    // recording starts from what the device captures then.
+    while (ring_.pop(&current_, 1) == 1) {
+    }
+    current_.count = 0;
+    anchored_ = false;
+  }
 }
 
 void SDLCALL SoundInput::capture(void* self, Uint8* stream, int bytes) {
   auto& input = *static_cast<SoundInput*>(self);
-  const int channels = input.device_.obtained().channels;
+  const int channels = input.channels_;
   std::size_t frames = static_cast<std::size_t>(bytes) / static_cast<std::size_t>(channels);
   Block block;
   while (frames > 0) {
@@ -76,6 +89,15 @@ void SoundInput::anchor(std::uint64_t frame) {
 
 std::uint8_t SoundInput::sample(pc::InputChannel channel, pc::Cycles at) {
   if (stalled()) return 128;
+  if (!device_) {
+    try {
+      open_device(device_, true, spec_, 0);
+    } catch (const std::runtime_error&) {
+      stalled_.store(true, std::memory_order_relaxed);
+      return 128;
+    }
+    device_->start();
+  }
   const std::uint64_t frame = frames_.frame_at(at);
   if (!anchored_ || at - last_read_at_ > pause_limit_) anchor(frame);
   last_read_at_ = at;

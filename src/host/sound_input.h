@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/frame_clock.h"
@@ -29,6 +30,8 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
 // to the newest frame; from then on reads follow the device frame by frame.
 // Frames lost because the program fell behind by more than the queue holds
 // are an overrun, counted; the reads then go on from the oldest frame left.
+// A device not read for a second is closed, so that an idle program costs
+// nothing; the next read opens it again and waits for its first frames.
 class SoundInput : public pc::AnalogInput {
  public:
   // Throws std::runtime_error when no capture device opens.
@@ -36,9 +39,12 @@ class SoundInput : public pc::AnalogInput {
   ~SoundInput() override;
 
   std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override;
+  void advance_to(pc::Cycles now) override;
 
   int rate_hz() const { return frames_.rate_hz(); }
-  int device_channels() const { return device_.obtained().channels; }
+  int device_channels() const { return spec_.channels; }
+  // Whether the device is open now: it is closed while nothing reads it.
+  bool device_open() const { return device_.has_value(); }
   // Any thread.
   std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
   bool stalled() const { return stalled_.load(std::memory_order_relaxed); }
@@ -57,10 +63,13 @@ class SoundInput : public pc::AnalogInput {
   void anchor(std::uint64_t frame);
   bool next_block();
 
-  SdlAudioDevice device_;
+  SdlAudio audio_;
+  std::optional<SdlAudioDevice> device_;  // opened first, by spec_'s initialiser
+  SDL_AudioSpec spec_;                    // what the device granted, asked for again on reopening
   FrameClock frames_;
   SpscRing<Block> ring_;
   std::uint64_t captured_ = 0;  // the audio thread's count of frames delivered
+  int channels_ = 0;            // the audio thread's copy of spec_.channels
   std::atomic<std::uint64_t> overruns_{0};
   std::atomic<bool> stalled_{false};
 

@@ -1,32 +1,54 @@
 #include "host/sound_output.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <ctime>
+#include <stdexcept>
 
 namespace host {
 
 namespace {
-// Silence queued ahead of the first frame: the program's thread may fall
-// this far behind the device before the ring runs dry.
-constexpr int lead_buffers = 4;
-// A full ring means the program is ahead of the device; it waits, as the
-// real PC would have spent that time. A device that takes nothing for this
-// long has stopped.
-constexpr auto stall_limit = std::chrono::seconds(1);
-constexpr auto poll_interval = std::chrono::milliseconds(1);
+// Frames the ring holds ahead of the device beyond one period: room for
+// the program's thread to come round between two takes of the device.
+constexpr int margin_ms = 8;
+// A device that takes nothing for this long has stalled (or is slow to
+// start): the program stops waiting for it.
+constexpr auto stall_limit = std::chrono::milliseconds(200);
+
+// The audio callback counts its takes in a word the program's thread can
+// sleep on; waking it is a system call that never blocks.
+void wake_waiter(std::atomic<std::uint32_t>& word) {
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr,
+          nullptr, 0);
+}
+
+void sleep_while_unchanged(std::atomic<std::uint32_t>& word, std::uint32_t seen,
+                           std::chrono::nanoseconds timeout) {
+  timespec t{static_cast<std::time_t>(timeout.count() / 1'000'000'000),
+             static_cast<long>(timeout.count() % 1'000'000'000)};
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, &t, nullptr,
+          0);
+}
 }  // namespace
 
 SoundOutput::SoundOutput(double clock_hz)
-    : device_(false, wanted_spec(AUDIO_S16SYS, 1, &SoundOutput::play, this),
-              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE),
-      frames_(device_.obtained().freq, clock_hz),
-      ring_(static_cast<std::size_t>(device_.obtained().freq)),  // a second
-      blocker_(device_.obtained().freq),
+    : spec_(open_device(device_, false,
+                        format_asked_of_sdl(AUDIO_S16SYS, 1, &SoundOutput::play, this),
+                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE)),
+      frames_(spec_.freq, clock_hz),
+      ring_(static_cast<std::size_t>(spec_.samples) * 4),
+      queue_target_(static_cast<std::size_t>(spec_.samples) +
+                    static_cast<std::size_t>(spec_.freq * margin_ms / 1000)),
+      blocker_(spec_.freq),
+      next_frame_at_(frames_.first_cycle_of(1)),
       scratch_(1024) {}
 
 SoundOutput::~SoundOutput() {
-  device_.close();
+  device_.reset();
 }
 
 void SDLCALL SoundOutput::play(void* self, Uint8* stream, int bytes) {
@@ -40,11 +62,13 @@ void SDLCALL SoundOutput::play(void* self, Uint8* stream, int bytes) {
     output.starved_frames_.fetch_add(wanted - got, std::memory_order_relaxed);
   }
   for (std::size_t i = 0; i < wanted; ++i) frames[i] = output.blocker_.step(frames[i]);
+  output.pulls_.fetch_add(1, std::memory_order_release);
+  wake_waiter(output.pulls_);
 }
 
 void SoundOutput::write(std::uint8_t value, pc::Cycles at) {
   render_until(at);
-  if (value != held_) note_change_too_late();
+  if (value != held_) note_change();
   held_ = value;
   held_level_.store(converter_level(value), std::memory_order_relaxed);
 }
@@ -55,32 +79,23 @@ void SoundOutput::advance_to(pc::Cycles now) {
 
 void SoundOutput::tone(double frequency_hz, pc::Cycles at) {
   render_until(at);
-  note_change_too_late();
+  note_change();
   tone_on_ = true;
   tone_step_ = frequency_hz / rate_hz();
 }
 
 void SoundOutput::silence(pc::Cycles at) {
   render_until(at);
-  note_change_too_late();
+  note_change();
   tone_on_ = false;
 }
 
 void SoundOutput::finish(pc::Cycles at) {
   render_until(at);
-  // Let what is queued play out before the device closes, for as long as
-  // the device keeps taking it.
-  auto last_progress = std::chrono::steady_clock::now();
-  for (std::size_t queued = ring_.size(); queued > 0;) {
-    std::this_thread::sleep_for(poll_interval);
-    std::size_t now_queued = ring_.size();
-    auto now = std::chrono::steady_clock::now();
-    if (now_queued < queued) last_progress = now;
-    if (now - last_progress > stall_limit) break;
-    queued = now_queued;
+  if (ring_.size() > 0) start_device();
+  // The run is over once the device has taken what is queued.
+  while (device_ && ring_.size() > 0 && !stalled_ && wait_for_device()) {
   }
-  std::this_thread::sleep_for(
-      std::chrono::milliseconds(1000 * device_.obtained().samples / rate_hz() + 1));
 }
 
 std::int16_t SoundOutput::level() {
@@ -94,55 +109,113 @@ std::int16_t SoundOutput::level() {
 }
 
 void SoundOutput::render_until(pc::Cycles at) {
-  if (!started_) {
-    started_ = true;
-    const std::vector<std::int16_t> lead(lead_buffers * device_.obtained().samples, level());
-    ring_.push(lead.data(), lead.size());
-    device_.start();
-  }
+  if (at < next_frame_at_) return;  // still within the frame under way
   const std::uint64_t target = frames_.frame_at(at);
-  owed_frames_ += starved_frames_.exchange(0, std::memory_order_relaxed);
+  // A dry ring: the device played past all that was queued, at the held level.
+  if (std::uint64_t starved = starved_frames_.exchange(0, std::memory_order_relaxed))
+    device_at_ = std::max(device_at_, queued_end_) + starved;
   while (rendered_ < target) {
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(target - rendered_, scratch_.size()));
     for (std::size_t i = 0; i < count; ++i) scratch_[i] = level();
-    rendered_ += count;
-    // The device has played these frames already, at the held level.
-    const auto dropped = static_cast<std::size_t>(std::min<std::uint64_t>(owed_frames_, count));
-    owed_frames_ -= dropped;
+    // The frames the device has played already are dropped.
+    const auto dropped = static_cast<std::size_t>(
+        std::min<std::uint64_t>(device_at_ - std::min(device_at_, rendered_), count));
     if (dropped > 0 && tone_on_) note_change_too_late();  // the tone was not heard
-    push(scratch_.data() + dropped, count - dropped);
+    const std::size_t queued = push(scratch_.data() + dropped, count - dropped);
+    if (queued > 0) queued_end_ = rendered_ + dropped + queued;
+    rendered_ += count;
   }
-  if (owed_frames_ == 0) behind_ = false;
+  if (device_at_ <= rendered_) behind_ = false;
+  next_frame_at_ = frames_.first_cycle_of(rendered_ + 1);
+  if (ring_.size() >= static_cast<std::size_t>(spec_.samples)) start_device();
+  close_when_at_rest();
+}
+
+void SoundOutput::close_when_at_rest() {
+  // A second with nothing changing: the DC blocker has long faded the held
+  // level to silence.
+  if (!device_ || tone_on_ || rendered_ < changed_at_ + static_cast<std::uint64_t>(rate_hz()))
+    return;
+  device_.reset();
+  // With the callback gone this thread may empty the ring: the silence in it
+  // would only delay the next sound.
+  while (ring_.pop(scratch_.data(), scratch_.size()) > 0) {
+  }
+  stalled_ = started_ = false;
+}
+
+void SoundOutput::start_device() {
+  // Started with a period queued, the device's first take carries sound
+  // already: a sound server that is slow to ask for more still plays it.
+  if (!device_ || started_) return;
+  started_ = true;
+  device_->start();
+}
+
+void SoundOutput::note_change() {
+  changed_at_ = rendered_;
+  if (!device_) {
+    // Everything up to now is past; the device starts with the change.
+    try {
+      open_device(device_, false, spec_, 0);
+    } catch (const std::runtime_error&) {
+      if (!lost_in_stall_) overruns_.fetch_add(1, std::memory_order_relaxed);
+      lost_in_stall_ = true;
+      return;
+    }
+    pulls_at_stall_ = pulls_.load(std::memory_order_acquire);
+    device_at_ = queued_end_ = rendered_;
+    starved_frames_.store(0, std::memory_order_relaxed);
+    return;
+  }
+  note_change_too_late();
+  note_change_while_stalled();
 }
 
 void SoundOutput::note_change_too_late() {
   // The device has played this moment already, at the held level.
-  if (owed_frames_ == 0 || behind_) return;
+  if (device_at_ <= rendered_ || behind_) return;
   behind_ = true;
   underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void SoundOutput::push(const std::int16_t* frames, std::size_t count) {
-  auto last_progress = std::chrono::steady_clock::now();
-  for (;;) {
-    std::size_t pushed = ring_.push(frames, count);
-    frames += pushed;
-    count -= pushed;
-    if (count == 0) {
-      device_stopped_ = false;
-      return;
+void SoundOutput::note_change_while_stalled() {
+  if (!stalled_ || lost_in_stall_) return;
+  lost_in_stall_ = true;
+  overruns_.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::size_t SoundOutput::push(const std::int16_t* frames, std::size_t count) {
+  std::size_t queued = 0;
+  while (device_ && queued < count) {
+    if (stalled_) {
+      // While the device takes nothing the rest is dropped.
+      if (pulls_.load(std::memory_order_acquire) == pulls_at_stall_) break;
+      stalled_ = lost_in_stall_ = false;
     }
-    auto now = std::chrono::steady_clock::now();
-    if (pushed > 0) last_progress = now;
-    if (device_stopped_ || now - last_progress > stall_limit) {
-      // The device has stopped taking frames: these are lost, and counted.
-      if (!device_stopped_) overruns_.fetch_add(1, std::memory_order_relaxed);
-      device_stopped_ = true;
-      return;
+    const std::size_t waiting = ring_.size();
+    if (waiting < queue_target_) {
+      queued += ring_.push(frames + queued, std::min(count - queued, queue_target_ - waiting));
+    } else if (!started_) {
+      start_device();
+    } else if (!wait_for_device()) {
+      stalled_ = true;
+      pulls_at_stall_ = pulls_.load(std::memory_order_acquire);
     }
-    std::this_thread::sleep_for(poll_interval);
   }
+  return queued;
+}
+
+bool SoundOutput::wait_for_device() {
+  const std::uint32_t seen = pulls_.load(std::memory_order_acquire);
+  const auto deadline = std::chrono::steady_clock::now() + stall_limit;
+  while (pulls_.load(std::memory_order_acquire) == seen) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::nanoseconds::zero()) return false;
+    sleep_while_unchanged(pulls_, seen, left);
+  }
+  return true;
 }
 
 std::string SoundOutput::status_text() const {

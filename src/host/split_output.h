@@ -33,6 +33,11 @@ class SplitOutput : public pc::AnalogOutput {
   void write(std::uint8_t value, pc::Cycles at) override;
   void advance_to(pc::Cycles now) override { render_to(now); }
   void finish(pc::Cycles at) override;
+  bool paces() const override {
+    for (const pc::AnalogOutput* o : outputs_)
+      if (o->paces()) return true;
+    return false;
+  }
 
   // Each file output's error, for the messages at exit.
   std::vector<std::string> errors() const;

@@ -25,6 +25,8 @@ class AnalogInput {
     (void)at;
     return std::nullopt;
   }
+  // Emulated time has reached `now` (about once a millisecond).
+  virtual void advance_to(Cycles now) { (void)now; }
 };
 
 // Where the D/A converter's output goes. Called on the program's thread only.
@@ -38,6 +40,9 @@ class AnalogOutput {
   virtual void advance_to(Cycles now) { (void)now; }
   // The run ends at cycle `at`: render the held value up to there.
   virtual void finish(Cycles at) { (void)at; }
+  // True while a device plays this output at its own pace, which realtime
+  // then follows.
+  virtual bool paces() const { return false; }
 };
 
 }  // namespace pc

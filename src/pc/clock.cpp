@@ -69,6 +69,14 @@ void Clock::check() {
 }
 
 void Clock::pace() {
+  if (device_paces_ && device_paces_()) {
+    // The wall clock's origin moves with the emulated time, so that the
+    // wall takes over smoothly when the device stops playing.
+    origin_ = std::chrono::steady_clock::now() -
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                  std::chrono::duration<double>(seconds(now_)));
+    return;
+  }
   for (;;) {
     double lead = seconds(now_) - seconds(wall_cycles());
     if (lead <= max_lead_seconds) return;

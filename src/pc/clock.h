@@ -38,6 +38,9 @@ class Clock {
   void set_time_limit(Cycles limit);
   // Called about once per millisecond of emulated time (screen refresh).
   void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
+  // True while a sound device plays the card's output: its consumption then
+  // paces realtime (the tick waits for it) instead of the wall clock.
+  void set_device_pace(std::function<bool()> paces) { device_paces_ = std::move(paces); }
 
  private:
   void check();
@@ -55,6 +58,7 @@ class Clock {
   Cycles time_limit_ = ~Cycles{0};
   std::chrono::steady_clock::time_point origin_;
   std::function<void()> tick_;
+  std::function<bool()> device_paces_;
 };
 
 }  // namespace pc

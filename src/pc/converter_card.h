@@ -34,7 +34,11 @@ class ConverterCard : public PortDevice {
   }
 
   // The clock tick: a streaming output renders up to now.
-  void tick() { output_.advance_to(clock_.now()); }
+  void tick() {
+    input_.advance_to(clock_.now());
+    output_.advance_to(clock_.now());
+  }
+  bool output_paces() const { return output_.paces(); }
 
  private:
   const Clock& clock_;

@@ -10,7 +10,10 @@ namespace pc {
 namespace {
 constexpr std::uint8_t bell = 0x07, backspace = 0x08, line_feed = 0x0A, carriage_return = 0x0D;
 constexpr std::uint8_t blank = ' ', cleared_attribute = 0x07;
-constexpr auto frame_interval = std::chrono::microseconds(16'667);
+// A pause in painting this long ends a picture; painting on for this long
+// shows what there is, so that long output is seen as it comes.
+constexpr double picture_pause_seconds = 0.010;
+constexpr double longest_picture_seconds = 0.100;
 
 std::size_t text_offset(int page, int row, int column) {
   return (page * 0x1000u + row * 160u + column * 2u) % video_memory_size;
@@ -42,21 +45,21 @@ void Video::reset(std::uint8_t mode) {
   }
   bda_.set_byte(BiosDataArea::cursor_shape, 7);
   bda_.set_byte(BiosDataArea::cursor_shape + 1, 6);
-  dirty_ = true;
+  changed();
 }
 
 void Video::set_cursor_shape(std::uint8_t start_line, std::uint8_t end_line) {
   clock_.advance(timing::service_call);
   bda_.set_byte(BiosDataArea::cursor_shape, end_line);
   bda_.set_byte(BiosDataArea::cursor_shape + 1, start_line);
-  dirty_ = true;
+  changed();
 }
 
 void Video::set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
   clock_.advance(timing::service_call);
   bda_.set_word(BiosDataArea::cursor_position + 2 * (page & 7),
                 static_cast<std::uint16_t>(row << 8 | column));
-  dirty_ = true;
+  changed();
 }
 
 std::uint8_t Video::cursor_row(std::uint8_t page) const {
@@ -82,7 +85,7 @@ void Video::scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t t
     else
       blank_cell_row(row, left, last_column, attribute);
   }
-  dirty_ = true;
+  changed();
 }
 
 void Video::blank_cell_row(int row, int left, int right, std::uint8_t attribute) {
@@ -153,7 +156,7 @@ bool Video::write_teletype(std::uint8_t character) {
   }
   bda_.set_word(BiosDataArea::cursor_position + 2 * page,
                 static_cast<std::uint16_t>(row << 8 | column));
-  dirty_ = true;
+  changed();
   return false;
 }
 
@@ -168,7 +171,7 @@ void Video::advance_line(std::uint8_t page, int column) {
   }
   bda_.set_word(BiosDataArea::cursor_position + 2 * page,
                 static_cast<std::uint16_t>(row << 8 | column));
-  dirty_ = true;
+  changed();
 }
 
 void Video::draw_glyph(int row, int column, std::uint8_t character) {
@@ -193,12 +196,14 @@ void Video::present_now() {
   if (sink_ == nullptr || !dirty_) return;
   sink_->show(snapshot());
   dirty_ = false;
-  last_shown_ = std::chrono::steady_clock::now();
 }
 
 void Video::tick() {
   if (sink_ == nullptr || !dirty_) return;
-  if (std::chrono::steady_clock::now() - last_shown_ >= frame_interval) present_now();
+  const Cycles now = clock_.now();
+  if (now - last_change_ >= clock_.cycles_at(picture_pause_seconds) ||
+      now - painting_since_ >= clock_.cycles_at(longest_picture_seconds))
+    present_now();
 }
 
 }  // namespace pc

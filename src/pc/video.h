@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 #include "pc/bios_data_area.h"
@@ -42,12 +41,15 @@ class Video {
   std::uint8_t peek(std::uint32_t offset) const { return memory_[offset % video_memory_size]; }
   void poke(std::uint32_t offset, std::uint8_t value) {
     memory_[offset % video_memory_size] = value;
-    dirty_ = true;
+    changed();
   }
 
   VideoSnapshot snapshot() const;
-  // Hand the screen to the host: at once (the program waits for a key), or
-  // from the clock tick at most 60 times a second.
+  // Hand the screen to the host at consistent points, by emulated time: at
+  // once (the program waits for a key), or from the clock tick when the
+  // program has stopped painting for a moment or has painted for a long
+  // stretch. A picture half painted is never shown, so a repaint that ends
+  // as it began shows nothing new.
   void present_now();
   void tick();
 
@@ -57,13 +59,19 @@ class Video {
   void copy_cell_row(int from, int to, int left, int right);
   void draw_glyph(int row, int column, std::uint8_t character);
   void advance_line(std::uint8_t page, int column);
+  void changed() {
+    if (!dirty_) painting_since_ = clock_.now();
+    last_change_ = clock_.now();
+    dirty_ = true;
+  }
 
   BiosDataArea& bda_;
   Clock& clock_;
   ScreenSink* sink_ = nullptr;
   std::array<std::uint8_t, video_memory_size> memory_{};
   bool dirty_ = true;
-  std::chrono::steady_clock::time_point last_shown_{};
+  Cycles painting_since_ = 0;  // the first change not yet shown
+  Cycles last_change_ = 0;
 };
 
 }  // namespace pc

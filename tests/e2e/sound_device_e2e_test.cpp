@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "support/audio_files.h"
 #include "support/expected_stream.h"
@@ -36,9 +36,9 @@ TEST(SoundDevice, SixtySecondsOfFastPlaybackReachTheDeviceWholeAndOnTime) {
   RunOptions disk_audio;
   disk_audio.environment = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "out.raw"}};
   disk_audio.timeout = std::chrono::seconds(150);
-  auto result =
-      run_quillmere({"--input=in.wav", "--speed=realtime", "--keys=keys", "--da-log=da.log"},
-                    dir.path(), disk_audio);
+  auto result = run_quillmere(
+      {"--input=in.wav", "--output=sound", "--speed=realtime", "--keys=keys", "--da-log=da.log"},
+      dir.path(), disk_audio);
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.err, "");  // no notice, no underrun report
 
@@ -53,24 +53,30 @@ TEST(SoundDevice, SixtySecondsOfFastPlaybackReachTheDeviceWholeAndOnTime) {
             testing_support::StreamDifference{});
 }
 
-TEST(SoundDevice, WithoutADeviceTheProgramSaysSoAndKeepsAlsaQuiet) {
+// A key script runs on its own: it opens a sound device only when one is
+// named, so the disk driver's file appears only then.
+TEST(SoundDevice, AHeadlessRunOpensOnlyTheDevicesItNames) {
+  ScratchFolder dir;
+  dir.write("keys", "q");
+  RunOptions disk_audio;
+  disk_audio.environment = {{"SDL_AUDIODRIVER", "disk"},
+                            {"SDL_DISKAUDIOFILE", "out.raw"},
+                            {"SDL_DISKAUDIOFILEIN", "/dev/zero"}};
+  auto defaults = run_quillmere({"--keys=keys"}, dir.path(), disk_audio);
+  EXPECT_EQ(defaults.exit_status, 0);
+  EXPECT_EQ(defaults.err, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.raw"));
+
+  auto named = run_quillmere({"--keys=keys", "--output=sound"}, dir.path(), disk_audio);
+  EXPECT_EQ(named.exit_status, 0) << named.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.raw"));
+}
+
+TEST(SoundDevice, ANamedDeviceThatWillNotOpenIsAnErrorAndAlsaStaysQuiet) {
   ScratchFolder dir;
   dir.write("keys", "q");
   RunOptions no_device;
   no_device.environment = {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "NoSuchCardHere"}};
-
-  auto defaults = run_quillmere({"--keys=keys"}, dir.path(), no_device);
-  EXPECT_EQ(defaults.exit_status, 0);
-  std::istringstream lines(defaults.err);
-  std::string input_line, output_line, extra;
-  std::getline(lines, input_line);
-  std::getline(lines, output_line);
-  EXPECT_TRUE(input_line.starts_with("quillmere: no sound input: ")) << defaults.err;
-  EXPECT_TRUE(input_line.ends_with("; the input is silence")) << input_line;
-  EXPECT_TRUE(output_line.starts_with("quillmere: no sound output: ")) << defaults.err;
-  EXPECT_TRUE(output_line.ends_with("; there is no output")) << output_line;
-  EXPECT_FALSE(std::getline(lines, extra)) << defaults.err;
-
   for (const char* named : {"--input=sound", "--output=sound"}) {
     auto asked = run_quillmere({"--keys=keys", named}, dir.path(), no_device);
     EXPECT_EQ(asked.exit_status, 2) << named;

@@ -135,6 +135,26 @@ TEST(TerminalProgram, MenuTextAndColoursAtEachSize) {
   }
 }
 
+// In a terminal the default devices are tried; when none opens the program
+// starts all the same, with silence and no output, and says so.
+TEST(TerminalProgram, WithoutASoundDeviceTheDefaultsStartSilentAndSaySo) {
+  Tmux tmux(100, 30);
+  Running quillmere(tmux, "env SDL_AUDIODRIVER=alsa ALSA_CARD=NoSuchCardHere " +
+                              testing_support::quillmere_binary());
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  std::string status = row_text(parse_pane(tmux.capture(true)), 29);
+  EXPECT_NE(status.find("input: silence (no sound device)  output: none (no sound device)"),
+            std::string::npos)
+      << status;
+  tmux.keys("q");
+  EXPECT_EQ(quillmere.exit_status(), "0");
+  std::string screen = tmux.capture();
+  EXPECT_NE(screen.find("quillmere: no sound input: "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("; the input is silence"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("quillmere: no sound output: "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("ALSA lib"), std::string::npos) << screen;
+}
+
 TEST(TerminalProgram, KeysChooseCommandsAndQEnds) {
   Tmux tmux(80, 25);
   Running quillmere(tmux);

@@ -58,4 +58,33 @@ TEST_F(SoundInputTest, RecordingFromTheDeviceEqualsItsInput) {
   EXPECT_FALSE(input.stalled());
 }
 
+// A device nothing reads for a second is closed; the next recording opens
+// it again and is as whole as the first.
+TEST_F(SoundInputTest, AnUnreadDeviceClosesAndTheNextReadOpensItAgain) {
+  const std::vector<std::uint8_t> interleaved = testing_support::random_bytes(2 * 48000, 22);
+  testing_support::write_bytes(captured, interleaved);
+  std::vector<std::uint8_t> left(interleaved.size() / 2);
+  for (std::size_t f = 0; f < left.size(); ++f) left[f] = interleaved[2 * f];
+
+  constexpr std::uint16_t rate = 10;
+  const double clock_hz = static_cast<double>(device_rate_hz * sampling::read_period(rate));
+  host::SoundInput input(clock_hz);
+  TestMachine m("xx", MachineHosts{clock_hz, pc::Speed::max, &input});
+  core::SharedState& s = m.program->state;
+  s.RATE = rate;
+  s.BUFSIZE = 0x2000;
+  for (int recording = 0; recording < 2; ++recording) {
+    SCOPED_TRACE(recording);
+    ASSERT_FALSE(m.call(sampling::READ));
+    EXPECT_TRUE(input.device_open());
+    EXPECT_NE(find_run(left, s.BUFFER.data(), s.BUFSIZE), std::string::npos);
+    m.pc->clock.advance(m.pc->clock.cycles_at(0.5));
+    EXPECT_TRUE(input.device_open());
+    m.pc->clock.advance(m.pc->clock.cycles_at(0.6));
+    EXPECT_FALSE(input.device_open());
+  }
+  EXPECT_EQ(input.overruns(), 0u);
+  EXPECT_FALSE(input.stalled());
+}
+
 }  // namespace

@@ -15,6 +15,9 @@ namespace {
 // How long the bytes of one key may straggle: a lone ESC is Esc after this.
 constexpr int escape_timeout_ms = 30;
 constexpr auto status_interval = std::chrono::milliseconds(100);
+// While the program waits for a key only the emulated clock moves; once a
+// second is enough for it and keeps an idle program idle.
+constexpr auto idle_status_interval = std::chrono::seconds(1);
 
 std::vector<KeySequence> taught_sequences() {
   // The keys whose sequences differ most between terminals, as this one's
@@ -46,7 +49,7 @@ TerminalHost::TerminalHost(std::atomic<int>& break_status, StatusText status)
   screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
   taught_ = taught_sequences();
   pending_input_ = session_.take_early_input();
-  keys_.set_after_wait([this] { post_status(); });
+  keys_.set_after_wait([this] { post_status(idle_status_interval); });
   thread_ = std::thread([this] { run(); });
 }
 
@@ -74,11 +77,11 @@ void TerminalHost::show(const pc::VideoSnapshot& snapshot) {
   wake_thread();
 }
 
-void TerminalHost::post_status() {
+void TerminalHost::post_status(std::chrono::steady_clock::duration interval) {
   // While the program waits or works through a long loop, only the status
   // line changes: the emulated clock, the loop's progress.
   auto now = std::chrono::steady_clock::now();
-  if (!status_ || now - last_status_ < status_interval) return;
+  if (!status_ || now - last_status_ < interval) return;
   last_status_ = now;
   std::string status = status_();
   {
@@ -86,6 +89,10 @@ void TerminalHost::post_status() {
     posted_status_ = std::move(status);
   }
   wake_thread();
+}
+
+void TerminalHost::progress(const pc::Activity&, pc::Cycles) {
+  post_status(status_interval);
 }
 
 void TerminalHost::tone(double, pc::Cycles) {

@@ -36,12 +36,12 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   void silence(pc::Cycles) override {}
   // A long loop runs: the status line, which tells how far it has got, is
   // refreshed a few times a second.
-  void progress(const pc::Activity&, pc::Cycles) override { post_status(); }
+  void progress(const pc::Activity&, pc::Cycles) override;
 
  private:
   void run();
   void read_keys(bool quiet);
-  void post_status();
+  void post_status(std::chrono::steady_clock::duration interval);
   void wake_thread();
 
   TerminalSession session_;

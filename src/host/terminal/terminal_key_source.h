@@ -33,7 +33,8 @@ class TerminalKeySource : public pc::KeySource {
   // Called on the program's thread after each wait, e.g. to refresh a status.
   void set_after_wait(std::function<void()> after_wait) { after_wait_ = std::move(after_wait); }
 
-  static constexpr std::chrono::milliseconds wake_interval{25};
+  // Long enough that an idle program costs next to nothing.
+  static constexpr std::chrono::milliseconds wake_interval{100};
 
  private:
   std::atomic<int>& break_status_;
