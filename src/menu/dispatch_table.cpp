@@ -7,6 +7,7 @@
 #include "menu/main_menu.h"
 #include "sampling/playback.h"
 #include "sampling/recording.h"
+#include "sampling/replay.h"
 #include "sampling/shifts.h"
 #include "scope/scope.h"
 #include "words/recogniser.h"
@@ -83,7 +84,7 @@ constexpr Command table[] = {
     {'&', adjust, status},
     {'*', adjust, status},
     {'y', reset, status},
-    {'z', not_built, full},
+    {'z', run<sampling::DUMP_CONT>, full},
     {'+', adjust, status},
     {'-', adjust, status},
 };
