@@ -44,6 +44,13 @@ class SoundServer {
   }
   bool running() const { return running_; }
   std::string file(const std::string& name) const { return dir_ + "/" + name; }
+  // One more null sink beside bench_sink, for a peer to play into at the
+  // same time; false when it cannot be made.
+  bool add_null_sink(const std::string& name) {
+    return running_ &&
+           std::system(("pactl load-module module-null-sink sink_name=" + name + " >/dev/null 2>&1")
+                           .c_str()) == 0;
+  }
 
  private:
   std::string dir_;
