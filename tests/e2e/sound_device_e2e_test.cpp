@@ -66,9 +66,9 @@ TEST(SoundDevice, ReplayReachesTheDeviceWholeAcrossLiveRateAndWindowChanges) {
   dir.write("keys", std::string(240, '*') + "hxz<wait 400>-<wait 400>*<wait 600>x");
   RunOptions disk_audio;
   disk_audio.environment = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "out.raw"}};
-  auto result =
-      run_quillmere({"--input=in.wav", "--speed=realtime", "--keys=keys", "--da-log=da.log"},
-                    dir.path(), disk_audio);
+  auto result = run_quillmere(
+      {"--input=in.wav", "--output=sound", "--speed=realtime", "--keys=keys", "--da-log=da.log"},
+      dir.path(), disk_audio);
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.err, "");  // no underrun report
 
