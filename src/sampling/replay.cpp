@@ -22,6 +22,11 @@ void show_replay_keys(core::Program& p) {
   console::print(p.pc, MSG23);
 }
 
+// The samples of a pass still to come, at the pace RATE now sets.
+pc::Activity playing(core::Program& p, std::uint32_t samples) {
+  return {pc::Activity::Kind::playing, p.pc.clock.now(), replay_period(p.state.RATE), samples};
+}
+
 // Passes over the window, one after another with no pause. A pass takes
 // the window as it stands at its start, so a key never changes the pass
 // under way; RATE is read for every sample.
@@ -31,6 +36,7 @@ void KEEP_GOING(core::Program& p) {
   for (;;) {
     std::uint16_t address = s.START_ADDR;
     std::uint16_t count = s.window_length();
+    const pc::AnnouncedActivity announced(p.pc.activity, playing(p, pc::full_count(count)));
     do {
       std::uint8_t sample = s.BUFFER[address];
       address = static_cast<std::uint16_t>(address + step);
@@ -46,6 +52,7 @@ void KEEP_GOING(core::Program& p) {
             if (key == 0) p.pc.dos.read_key_no_echo();
             return;
           case ReplayKey::view:
+            p.pc.activity.end();  // nothing plays while the view is open
             scope::SCOPE(p);
             show_replay_keys(p);
             break;
@@ -53,6 +60,8 @@ void KEEP_GOING(core::Program& p) {
             break;
         }
         console::PRINT_SIZE(p);
+        if (const auto left = static_cast<std::uint16_t>(count - 1); left != 0)
+          p.pc.activity.announce(playing(p, left));
       }
     } while (--count != 0);
   }

@@ -37,7 +37,8 @@ std::string fields_of(std::uint16_t length, std::uint16_t rate, std::uint16_t st
 class Replay {
  public:
   Replay(std::uint16_t start, std::uint16_t bufsize, std::uint16_t rate = 10,
-         Direction direction = Direction::forward) {
+         Direction direction = Direction::forward, const std::string& key_script = "")
+      : m(key_script) {
     core::SharedState& s = state();
     std::copy(pattern.begin(), pattern.end(), s.BUFFER.begin());
     s.START_ADDR = start;
@@ -296,6 +297,58 @@ TEST(Replay, AfterTheViewPlaybackGoesOnWithTheNextSample) {
   EXPECT_EQ(fields, fields_of(0xFFF8, 10, 0x0110));
   EXPECT_EQ(mask, 0xFD);
   EXPECT_EQ(r.m.pc->video.mode(), pc::text_mode);
+}
+
+// Whoever shows how far playback has got hears of each pass as it begins,
+// of what is left of a pass after a key, at the pace then in force, and
+// of nothing while the view is open.
+TEST(Replay, EachPassAnnouncesItsSamplesAndAKeyWhatIsLeftOfIt) {
+  Replay r(0x0100, 0x0105, 10, Direction::forward, "<wait 100>s<wait 30><Esc><wait 5>x");
+  struct Seen : pc::ActivityWatcher {
+    explicit Seen(const pc::Pc& pc) : pc(pc) {}
+    void progress(const pc::Activity&, pc::Cycles) override {
+      ++calls;
+      in_view += pc.video.mode() == pc::graphics_mode;
+    }
+    const pc::Pc& pc;
+    int calls = 0, in_view = 0;
+  } watcher(*r.m.pc);
+  r.m.pc->activity.set_watcher(&watcher);
+  std::vector<pc::Activity> at_write;
+  r.m.output.on_write = [&] {
+    at_write.push_back(r.m.pc->activity.current());
+    if (at_write.size() == 7) r.m.pc->keyboard.press(typed('+'));
+  };
+  ASSERT_TRUE(r.run());
+  const auto& writes = r.m.output.writes;
+  ASSERT_GT(writes.size(), 20u);
+
+  auto expect_announced = [&](std::size_t write, std::uint32_t steps, std::uint16_t rate) {
+    SCOPED_TRACE(write);
+    const pc::Activity& a = at_write[write - 1];
+    EXPECT_EQ(a.kind, pc::Activity::Kind::playing);
+    EXPECT_EQ(a.steps, steps);
+    EXPECT_EQ(a.period, sampling::replay_period(rate));
+    EXPECT_LE(a.start, writes[write - 1].at);
+    if (write > 1) {
+      EXPECT_GT(a.start, writes[write - 2].at);
+    }
+  };
+  expect_announced(1, 5, 10);
+  for (std::size_t n = 2; n <= 5; ++n) EXPECT_EQ(at_write[n - 1], at_write[0]);
+  expect_announced(6, 5, 10);
+  expect_announced(8, 3, 11);  // after the + read at the 7th
+  expect_announced(11, 5, 11);
+  // The view came between the two writes furthest apart; playing is
+  // announced afresh after it.
+  std::size_t after_view = 2;
+  for (std::size_t n = 3; n <= writes.size(); ++n)
+    if (r.gap_before(n) > r.gap_before(after_view)) after_view = n;
+  ASSERT_GT(r.gap_before(after_view), r.m.pc->clock.cycles_at(0.03));
+  EXPECT_GT(at_write[after_view - 1].start, writes[after_view - 2].at);
+  EXPECT_GT(watcher.calls, 10);
+  EXPECT_EQ(watcher.in_view, 0);
+  EXPECT_EQ(r.m.pc->activity.current().kind, pc::Activity::Kind::none);
 }
 
 TEST(Replay, TheMenuKeyZStartsItAndTheMenuComesBackWhole) {
