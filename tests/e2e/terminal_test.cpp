@@ -169,16 +169,18 @@ TEST(TerminalProgram, KeysChooseCommandsAndQEnds) {
 }
 
 // Keys typed at the terminal reach the replay while it plays, and their
-// changes show on its screen at once; an arrow ends it.
+// changes show on its screen and on the status line at once; an arrow ends it.
 TEST(TerminalProgram, ReplayFollowsTypedKeysLive) {
-  Tmux tmux(80, 25);
+  Tmux tmux(100, 30);
   Running quillmere(tmux);
   ASSERT_TRUE(quillmere.wait_for_menu());
   tmux.keys("z");
   ASSERT_TRUE(tmux.wait_for_text("Any other key for main menu.")) << tmux.capture();
-  tmux.keys("+ + 7 s");
-  EXPECT_TRUE(tmux.wait_for_text("Buffer Size: 0000  Sample Rate: 000C  Start: 0000"))
+  tmux.keys("+ +");
+  EXPECT_TRUE(tmux.wait_for_text("Buffer Size: FFFF  Sample Rate: 000C  Start: 0000"))
       << tmux.capture();
+  EXPECT_TRUE(tmux.wait_for_text(", 20.3 kHz, ")) << "the status line: " << tmux.capture();
+  tmux.keys("7 s");
   tmux.keys("Right Escape");
   EXPECT_TRUE(tmux.wait_for_text("Buffer Size: FFF0  Sample Rate: 000C  Start: 0010"))
       << tmux.capture();
