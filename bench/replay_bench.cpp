@@ -64,8 +64,9 @@ class WriteTimes : public pc::AnalogOutput {
 };
 
 struct KeyReaction {
-  Cycles latency;  // the key's arrival to the first write at the new RATE
-  Cycles hold;     // how much longer than a sample the output held while the key was handled
+  Cycles latency;     // the key's arrival to the first write at the new RATE
+  Cycles next_write;  // the key's arrival to the first write after it was handled
+  Cycles hold;        // how much longer than a sample the output held while it was handled
 };
 
 // `-` (RATE 10 to 9) arriving at `arrival`, then a leaving key.
@@ -82,9 +83,10 @@ KeyReaction react_to_rate_key(Cycles arrival) {
   const std::vector<Cycles>& at = output.at_;
   for (std::size_t j = 2; j < at.size(); ++j) {
     if (at[j] > arrival && at[j] - at[j - 1] == sampling::replay_period(9))
-      return {at[j] - arrival, at[j - 1] - at[j - 2] - sampling::replay_period(10)};
+      return {at[j] - arrival, at[j - 1] - arrival,
+              at[j - 1] - at[j - 2] - sampling::replay_period(10)};
   }
-  return {0, 0};
+  return {0, 0, 0};
 }
 
 void BM_ReplayKeyToDaWrite_EmulatedCycles(benchmark::State& state) {
@@ -102,13 +104,17 @@ void BM_ReplayKeyToDaWrite_EmulatedCycles(benchmark::State& state) {
     return a.latency < b.latency;
   };
   auto [least, most] = std::minmax_element(reactions.begin(), reactions.end(), by_latency);
-  double sum = 0;
-  for (const KeyReaction& r : reactions) sum += r.latency;
+  double sum = 0, next_write_sum = 0;
+  for (const KeyReaction& r : reactions) {
+    sum += r.latency;
+    next_write_sum += r.next_write;
+  }
   const double us_per_cycle = 1e6 / pc::PcConfig{}.clock_hz;
   state.counters["min_cycles"] = least->latency;
   state.counters["mean_cycles"] = sum / phases;
   state.counters["max_cycles"] = most->latency;
   state.counters["max_us"] = most->latency * us_per_cycle;
+  state.counters["mean_next_write_cycles"] = next_write_sum / phases;
   state.counters["hold_us"] = reactions.front().hold * us_per_cycle;
   if (least->latency == 0) state.SkipWithError("the new rate was never heard");
 }
