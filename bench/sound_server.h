@@ -55,6 +55,13 @@ class SoundServer {
   }
   bool running() const { return running_; }
   std::string file(const std::string& name) const { return dir_ + "/" + name; }
+  // One more null sink beside bench_sink, for a peer to play into at the
+  // same time; false when it cannot be made.
+  bool add_null_sink(const std::string& name) {
+    return running_ &&
+           std::system(("pactl load-module module-null-sink sink_name=" + name + " >/dev/null 2>&1")
+                           .c_str()) == 0;
+  }
 
  private:
   std::string dir_;
@@ -81,11 +88,12 @@ inline double child_cpu_seconds(const std::string& command) {
   return cpu_seconds(usage);
 }
 
-// The sink's monitor, read in 5 ms fragments: the moment the first sample
+// A sink's monitor, read in 5 ms fragments: the moment the first sample
 // that is not silence arrives after `listen()`.
 class SinkMonitor {
  public:
-  SinkMonitor() {
+  explicit SinkMonitor(const std::string& sink = "bench_sink") {
+    const std::string monitor = sink + ".monitor";
     int ends[2];
     if (pipe(ends) != 0) return;
     pid_ = fork();
@@ -94,7 +102,7 @@ class SinkMonitor {
       close(ends[0]);
       close(ends[1]);
       execlp("parec", "parec", "--raw", "--latency-msec=5", "--format=s16le", "--channels=1",
-             "--rate=48000", "-d", "bench_sink.monitor", static_cast<char*>(nullptr));
+             "--rate=48000", "-d", monitor.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ends[1]);

@@ -7,6 +7,7 @@
 #include "menu/main_menu.h"
 #include "sampling/playback.h"
 #include "sampling/recording.h"
+#include "sampling/replay.h"
 #include "sampling/shifts.h"
 #include "scope/scope.h"
 #include "words/recogniser.h"
@@ -20,9 +21,6 @@ template <void (*routine)(Program&)>
 void run(Program& p, std::uint8_t) {
   routine(p);
 }
-
-// A command whose subsystem is not there yet goes back to the menu.
-void not_built(Program&, std::uint8_t) {}
 
 // g: a recording into memory, then saved.
 void READ_TO_DISK(Program& p) {
@@ -83,7 +81,7 @@ constexpr Command table[] = {
     {'&', adjust, status},
     {'*', adjust, status},
     {'y', reset, status},
-    {'z', not_built, full},
+    {'z', run<sampling::DUMP_CONT>, full},
     {'+', adjust, status},
     {'-', adjust, status},
 };

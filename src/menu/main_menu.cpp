@@ -1,6 +1,7 @@
 #include "menu/main_menu.h"
 
 #include "console/console.h"
+#include "console/status_fields.h"
 #include "menu/menu_screen.h"
 #include "menu/messages.h"
 
@@ -66,13 +67,6 @@ Then READ_NXT_KEY(Program& p) {
     }
     if (Then then = dispatch(p, command); then != Then::key_loop) return then;
   }
-}
-
-void PRINT_SIZE(Program& p) {
-  core::print_hex_fields(p.pc, p.MSG13,
-                         {{p.state.window_length(), window_length_field},
-                          {p.state.RATE, rate_field},
-                          {p.state.START_ADDR, start_field}});
 }
 
 void CHNG_CHAN(Program& p) {

@@ -18,7 +18,6 @@ void GET_FUNCTION(Program& p, bool from_key_loop);
 // Reads keys until one leads to a repaint or a status refresh.
 Then READ_NXT_KEY(Program& p);
 
-void PRINT_SIZE(Program& p);
 void CHNG_CHAN(Program& p);
 void FUNC_ERR(Program& p);
 [[noreturn]] void RET_TO_DOS(Program& p);

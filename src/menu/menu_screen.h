@@ -22,9 +22,4 @@ inline constexpr std::array<ColourRectangle, 7> menu_colours{{
     {23, 0, 24, 79, 0x0C},  // message rows
 }};
 
-// Where PRINT_SIZE puts its three fields.
-inline constexpr std::uint16_t window_length_field = 0x050C;
-inline constexpr std::uint16_t rate_field = 0x051F;
-inline constexpr std::uint16_t start_field = 0x052C;
-
 }  // namespace menu

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "sampling/sample_periods.h"
 #include "support/audio_files.h"
 #include "support/expected_stream.h"
 #include "support/program_run.h"
@@ -70,6 +72,42 @@ TEST(SoundDevice, AHeadlessRunOpensOnlyTheDevicesItNames) {
   auto named = run_quillmere({"--keys=keys", "--output=sound"}, dir.path(), disk_audio);
   EXPECT_EQ(named.exit_status, 0) << named.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "out.raw"));
+}
+
+// The segment replay in realtime: a 4,095-sample window recorded from a
+// file, replayed while a rate key and a window key come mid-pass. The device
+// plays exactly what the D/A log says, through both changes.
+TEST(SoundDevice, ReplayReachesTheDeviceWholeAcrossLiveRateAndWindowChanges) {
+  ScratchFolder dir;
+  testing_support::write_u8_wav((dir / "in.wav").string(), testing_support::random_bytes(8000, 5),
+                                1, 32000);
+  // 240 times * takes BUFSIZE to 0x0FFF; h records that much.
+  dir.write("keys", std::string(240, '*') + "hxz<wait 400>-<wait 400>*<wait 600>x");
+  RunOptions disk_audio;
+  disk_audio.environment = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "out.raw"}};
+  auto result = run_quillmere(
+      {"--input=in.wav", "--output=sound", "--speed=realtime", "--keys=keys", "--da-log=da.log"},
+      dir.path(), disk_audio);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");  // no underrun report
+
+  double clock_hz = 0;
+  std::vector<testing_support::TimedValue> writes =
+      read_da_log((dir / "da.log").string(), clock_hz);
+  // About 1.4 s at 23.7 kHz and then 26.2 kHz; the last passes 256 samples shorter.
+  ASSERT_GT(writes.size(), 30'000u);
+  std::vector<pc::Cycles> gaps;
+  for (std::size_t i = 1; i < writes.size(); ++i) gaps.push_back(writes[i].at - writes[i - 1].at);
+  EXPECT_NE(std::count(gaps.begin(), gaps.end(), sampling::replay_period(10)), 0);
+  EXPECT_NE(std::count(gaps.begin(), gaps.end(), sampling::replay_period(9)), 0);
+  const std::size_t last_pass = 0x0EFF;
+  auto same_value = [](const auto& a, const auto& b) { return a.value == b.value; };
+  EXPECT_TRUE(
+      std::equal(writes.end() - last_pass, writes.end(), writes.end() - 2 * last_pass, same_value));
+  std::vector<std::int16_t> expected = testing_support::expected_stream(writes, clock_hz, 48000);
+  std::vector<std::int16_t> played = testing_support::read_s16_frames((dir / "out.raw").string());
+  EXPECT_EQ(testing_support::compare_streams(played, expected),
+            testing_support::StreamDifference{});
 }
 
 TEST(SoundDevice, ANamedDeviceThatWillNotOpenIsAnErrorAndAlsaStaysQuiet) {

@@ -188,6 +188,28 @@ TEST(TerminalProgram, KeysChooseCommandsAndQEnds) {
   quit_with_status_0_and_clean_terminal(tmux, quillmere, "Q");
 }
 
+// Keys typed at the terminal reach the replay while it plays, and their
+// changes show on its screen and on the status line at once; an arrow ends it.
+TEST(TerminalProgram, ReplayFollowsTypedKeysLive) {
+  Tmux tmux(100, 30);
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu());
+  tmux.keys("z");
+  ASSERT_TRUE(tmux.wait_for_text("Any other key for main menu.")) << tmux.capture();
+  tmux.keys("+ +");
+  EXPECT_TRUE(tmux.wait_for_text("Buffer Size: FFFF  Sample Rate: 000C  Start: 0000"))
+      << tmux.capture();
+  EXPECT_TRUE(tmux.wait_for_text(", 20.3 kHz, ")) << "the status line: " << tmux.capture();
+  tmux.keys("7 s");
+  tmux.keys("Right Escape");
+  EXPECT_TRUE(tmux.wait_for_text("Buffer Size: FFF0  Sample Rate: 000C  Start: 0010"))
+      << tmux.capture();
+  tmux.keys("Up");
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  EXPECT_TRUE(tmux.wait_for_text("Buffer Size: FFF0  Sample Rate: 000C  Start: 0010"));
+  quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
+}
+
 // Ctrl-C and the signals end the program at once with their status, even
 // in the middle of something long; a crash leaves the terminal clean too.
 TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
