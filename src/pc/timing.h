@@ -22,6 +22,9 @@ inline constexpr Cycles sample_loop = 29;      // fetch or store, step the addre
 inline constexpr Cycles service_call = 200;    // entry and return of a BIOS or DOS service
 inline constexpr Cycles block_move_byte = 17;  // one byte of a REP MOVSB
 inline constexpr Cycles video_cell = 12;       // one cell written by a BIOS video service
+// One character of teletype output inside a DOS or BIOS text service: the
+// display write and the cursor's update, not a service call of its own.
+inline constexpr Cycles teletype_character = 60;
 
 // The time-domain view's line drawing.
 inline constexpr Cycles line_setup = 250;  // differences, compares and the one IDIV

@@ -125,7 +125,7 @@ std::uint8_t Video::read_character(std::uint8_t page) const {
 }
 
 bool Video::write_teletype(std::uint8_t character) {
-  clock_.advance(timing::service_call);
+  clock_.advance(timing::teletype_character);
   std::uint8_t page = active_page();
   int row = cursor_row(page), column = cursor_column(page);
   switch (character) {
