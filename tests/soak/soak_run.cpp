@@ -1,0 +1,188 @@
+#include "soak/soak_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "soak/key_script_generator.h"
+#include "soak/run_checks.h"
+#include "soak/sandbox.h"
+
+extern char** environ;
+
+namespace soak {
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Exit {
+  int status = -1;  // the exit code, or 128 + the signal
+  bool timed_out = false;
+};
+
+// Runs the program in `work` with its output streams in `io`, killing it
+// after `timeout_seconds`.
+Exit run_program(const std::vector<std::string>& arguments, const Sandbox& box,
+                 int timeout_seconds) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, (box.io / "stdout").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (box.io / "stderr").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, box.work.c_str());
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return {};
+  Exit exit;
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  pollfd ready{pidfd, POLLIN, 0};
+  if (pidfd < 0 || poll(&ready, 1, timeout_seconds * 1000) == 0) {
+    kill(child, SIGKILL);
+    exit.timed_out = true;
+  }
+  if (pidfd >= 0) close(pidfd);
+  int status = 0;
+  waitpid(child, &status, 0);
+  exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return exit;
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().string());
+  return names;
+}
+
+// The host options of a run, drawn at random: the input file or silence,
+// a WAV output or none, a D/A log or none, now and then another clock.
+struct Outputs {
+  bool wav = false, da_log = false;
+  int rate_hz = 8000;
+  double clock_hz = 4'772'727.0;
+};
+
+std::vector<std::string> arguments_for(const RunSettings& settings, const Sandbox& box,
+                                       std::mt19937_64& random, Outputs& outputs) {
+  auto chance = [&](double p) { return std::bernoulli_distribution(p)(random); };
+  std::vector<std::string> a{settings.binary, "--keys=" + (box.io / "keys.txt").string(),
+                             "--screen-dump=" + (box.io / "dump").string(),
+                             "--max-seconds=" + std::to_string(settings.max_emulated_seconds),
+                             std::string("--drive=") + drive_letter + ":" + box.drive.string()};
+  a.push_back(chance(0.85) ? "--input=" + (box.io / "words.wav").string() : "--input=silence");
+  if (settings.input_loop && chance(0.7)) a.push_back("--input-loop");
+  outputs.wav = chance(0.5);
+  outputs.da_log = chance(0.3);
+  if (outputs.wav) {
+    static constexpr int rates[] = {1000, 4000, 8000, 11025, 22050};
+    outputs.rate_hz = rates[random() % 5];
+    a.push_back("--output=" + (box.io / "out.wav").string());
+    a.push_back("--output-rate=" + std::to_string(outputs.rate_hz));
+  } else {
+    a.push_back("--output=none");
+  }
+  if (outputs.da_log) a.push_back("--da-log=" + (box.io / "da.log").string());
+  if (chance(0.1)) {
+    static constexpr const char* clocks[] = {"1", "4.77", "8", "33.3"};
+    const char* mhz = clocks[random() % 4];
+    outputs.clock_hz = std::stod(mhz) * 1e6;
+    a.push_back(std::string("--cpu-mhz=") + mhz);
+  }
+  return a;
+}
+
+std::string command_line(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& a : arguments) line += (line.empty() ? "" : " ") + a;
+  return line;
+}
+
+// The checks on the run's own outputs; "" when all hold.
+std::string check_outputs(const RunSettings& settings, const Sandbox& box, const Exit& exit,
+                          const Outputs& outputs) {
+  if (exit.status < 0) return "the program did not start";
+  if (exit.timed_out)
+    return "no end after " + std::to_string(settings.timeout_seconds) + " s: a hang";
+  if (exit.status != 0 && exit.status != 3) return "exit status " + std::to_string(exit.status);
+  std::string err = slurp(box.io / "stderr");
+  if (err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos)
+    return "a sanitizer report";
+  bool dumped = fs::exists(box.io / "dump");
+  if (exit.status == 3 && !dumped) return "no screen dump at the time limit";
+  if (dumped)
+    if (std::string why = check_screen_dump(box.io / "dump"); !why.empty()) return "dump: " + why;
+  std::uint64_t last_write = 0;
+  if (outputs.da_log)
+    if (std::string why = check_da_log(box.io / "da.log", outputs.clock_hz, last_write);
+        !why.empty())
+      return "D/A log: " + why;
+  if (last_write > (settings.max_emulated_seconds + 1) * outputs.clock_hz)
+    return "a D/A write after the time limit";
+  if (outputs.wav) {
+    std::uint64_t frames = 0;
+    if (std::string why = check_wav(box.io / "out.wav", outputs.rate_hz, frames); !why.empty())
+      return "WAV: " + why;
+    // The file covers the run up to its last D/A write at least.
+    if (outputs.da_log &&
+        static_cast<double>(frames) + 1 < last_write / outputs.clock_hz * outputs.rate_hz)
+      return "the WAV ends before the last D/A write";
+  }
+  return "";
+}
+}  // namespace
+
+RunOutcome soak_run(const RunSettings& settings, std::uint64_t seed, bool keep) {
+  std::mt19937_64 random(seed);
+  RunOutcome outcome;
+  outcome.sandbox = settings.scratch / ("run-" + std::to_string(seed));
+  fs::remove_all(outcome.sandbox);
+  Sandbox box = Sandbox::make(outcome.sandbox, random);
+  GeneratedScript script = random_key_script(random, settings.keys_per_run);
+  outcome.keys = script.keys;
+  std::ofstream(box.io / "keys.txt", std::ios::binary) << script.text;
+  Outputs outputs;
+  std::vector<std::string> arguments = arguments_for(settings, box, random, outputs);
+  std::ofstream(box.io / "command")
+      << "cd " << box.work.string() << " && " << command_line(arguments) << "\n";
+
+  TreeSnapshot before(box.root, {box.work, box.drive});
+  std::set<std::string> top_before = names_in("/");
+  Exit exit = run_program(arguments, box, settings.timeout_seconds);
+  std::string failure = check_outputs(settings, box, exit, outputs);
+  if (failure.empty()) failure = before.changes_in(TreeSnapshot(box.root, {box.work, box.drive}));
+  if (failure.empty() && names_in("/") != top_before) failure = "a new name in /";
+
+  if (!failure.empty()) {
+    outcome.failure = failure + "\n  seed " + std::to_string(seed) + ", kept in " +
+                      outcome.sandbox.string() + "\n  " + slurp(box.io / "command") +
+                      slurp(box.io / "stderr");
+    return outcome;
+  }
+  outcome.ending = exit.status == 3              ? RunOutcome::Ending::time_limit
+                   : fs::exists(box.io / "dump") ? RunOutcome::Ending::script_read
+                                                 : RunOutcome::Ending::quit;
+  if (!keep) fs::remove_all(outcome.sandbox);
+  return outcome;
+}
+
+}  // namespace soak
