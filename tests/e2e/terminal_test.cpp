@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "host/break_signals.h"
@@ -248,6 +250,98 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
     expect_clean_terminal(tmux);
   }
 }
+
+// Every signal that would end the program, on every screen it can be on:
+// the break signals with their statuses, every other one as it ends a
+// process (128 + its number), and the terminal as the shell had it.
+struct SignalScreen {
+  const char* name;
+  const char* keys;  // tmux keys from the menu; "" for the menu itself
+  std::function<bool(const std::string&)> shown;
+};
+
+class SignalOnScreen : public testing::TestWithParam<SignalScreen> {};
+
+TEST_P(SignalOnScreen, EndsWithItsStatusAndRestoresTheTerminal) {
+  struct Signal {
+    int number;
+    int status;
+  };
+  const Signal signals[] = {
+      {SIGINT, 130},
+      {SIGTERM, 143},
+      {SIGHUP, 129},
+      {SIGQUIT, 128 + SIGQUIT},
+      {SIGSEGV, 128 + SIGSEGV},
+      {SIGABRT, 128 + SIGABRT},
+      {SIGBUS, 128 + SIGBUS},
+      {SIGFPE, 128 + SIGFPE},
+      {SIGILL, 128 + SIGILL},
+      {SIGTRAP, 128 + SIGTRAP},
+      {SIGSYS, 128 + SIGSYS},
+      {SIGUSR1, 128 + SIGUSR1},
+      {SIGUSR2, 128 + SIGUSR2},
+      {SIGALRM, 128 + SIGALRM},
+      {SIGVTALRM, 128 + SIGVTALRM},
+      {SIGPROF, 128 + SIGPROF},
+      {SIGXCPU, 128 + SIGXCPU},
+      {SIGXFSZ, 128 + SIGXFSZ},
+      {SIGPIPE, 128 + SIGPIPE},
+      {SIGIO, 128 + SIGIO},
+      {SIGPWR, 128 + SIGPWR},
+      {SIGSTKFLT, 128 + SIGSTKFLT},
+      {SIGRTMIN, 128 + SIGRTMIN},
+      {SIGRTMAX, 128 + SIGRTMAX},
+  };
+  const SignalScreen& screen = GetParam();
+  Tmux tmux(80, 25);
+  for (const Signal& s : signals) {
+    SCOPED_TRACE(testing::Message() << "signal " << s.number << " (" << strsignal(s.number) << ")");
+    tmux.type_line("clear");
+    ASSERT_TRUE(
+        tmux.wait_for([](const std::string& pane) { return pane.starts_with(Tmux::prompt); }));
+    Running quillmere(tmux);
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    if (*screen.keys != 0) tmux.keys(screen.keys);
+    ASSERT_TRUE(tmux.wait_for(screen.shown)) << tmux.capture();
+    ASSERT_EQ(kill(quillmere.pid(), s.number), 0);
+    EXPECT_EQ(quillmere.exit_status(), std::to_string(s.status)) << tmux.capture();
+    expect_clean_terminal(tmux);
+  }
+  // A stop from outside gives the shell its terminal back while the
+  // program waits, and fg brings the program's screen back.
+  tmux.type_line("clear");
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  if (*screen.keys != 0) tmux.keys(screen.keys);
+  ASSERT_TRUE(tmux.wait_for(screen.shown)) << tmux.capture();
+  ASSERT_EQ(kill(quillmere.pid(), SIGTSTP), 0);
+  EXPECT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture();
+  EXPECT_EQ(tmux.format("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
+  auto alternate_screen_is = [&](const char* on) {
+    return tmux.wait_for([&](const std::string&) { return tmux.format("#{alternate_on}") == on; });
+  };
+  tmux.type_line("fg");
+  EXPECT_TRUE(alternate_screen_is("1"));
+  EXPECT_TRUE(tmux.wait_for(screen.shown)) << tmux.capture();
+  ASSERT_EQ(kill(quillmere.pid(), SIGTERM), 0);
+  EXPECT_TRUE(alternate_screen_is("0"));
+  EXPECT_EQ(tmux.format("#{cursor_flag} #{keypad_flag}"), "1 0");
+}
+
+bool has(const std::string& pane, const char* text) {
+  return pane.find(text) != std::string::npos;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, SignalOnScreen,
+    testing::Values(
+        SignalScreen{"menu", "", [](const std::string& p) { return has(p, "Return to DOS"); }},
+        SignalScreen{"channel_prompt", "c",
+                     [](const std::string& p) { return has(p, "Select A/D Channel"); }},
+        // The graph replaces the menu's text with dots.
+        SignalScreen{"view", "s", [](const std::string& p) { return !has(p, "Return to DOS"); }}),
+    [](const testing::TestParamInfo<SignalScreen>& info) { return std::string(info.param.name); });
 
 TEST(TerminalProgram, SmallTerminalShowsTheNoticeAndGoesOn) {
   Tmux tmux(60, 20);

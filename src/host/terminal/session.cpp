@@ -17,6 +17,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "host/terminal/curses_api.h"
 #include "host/terminal/graphics_replies.h"
@@ -28,7 +29,11 @@
 namespace host::terminal {
 
 namespace {
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// Every signal whose default ends the process, the breaks aside (they end
+// the program in good order): each restores the terminal on its way out.
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGQUIT, SIGTRAP,
+                                 SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                 SIGXFSZ, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr auto reply_timeout = std::chrono::milliseconds(300);
 
 // What a crash handler needs, prepared beforehand: it may only write bytes
@@ -128,9 +133,13 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   crash.sa_handler = on_crash_signal;
   crash.sa_flags = SA_RESETHAND;
   sigemptyset(&crash.sa_mask);
-  for (int s : crash_signals) {
+  std::vector<int> ending(std::begin(crash_signals), std::end(crash_signals));
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) ending.push_back(s);
+  for (int s : ending) {
     struct sigaction previous {};
-    sigaction(s, &crash, &previous);
+    sigaction(s, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;  // it ends nothing
+    sigaction(s, &crash, nullptr);
     push_undo([s, previous] { sigaction(s, &previous, nullptr); });
   }
 
