@@ -68,9 +68,12 @@ std::string slurp(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-std::set<std::string> names_in(const fs::path& folder) {
+// The program makes files only; folders others make there (a sound
+// server's) are none of its doing.
+std::set<std::string> files_in(const fs::path& folder) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (!entry.is_directory()) names.insert(entry.path().string());
   return names;
 }
 
@@ -166,11 +169,11 @@ RunOutcome soak_run(const RunSettings& settings, std::uint64_t seed, bool keep) 
       << "cd " << box.work.string() << " && " << command_line(arguments) << "\n";
 
   TreeSnapshot before(box.root, {box.work, box.drive});
-  std::set<std::string> top_before = names_in("/");
+  std::set<std::string> top_before = files_in("/");
   Exit exit = run_program(arguments, box, settings.timeout_seconds);
   std::string failure = check_outputs(settings, box, exit, outputs);
   if (failure.empty()) failure = before.changes_in(TreeSnapshot(box.root, {box.work, box.drive}));
-  if (failure.empty() && names_in("/") != top_before) failure = "a new name in /";
+  if (failure.empty() && files_in("/") != top_before) failure = "a new file in /";
 
   if (!failure.empty()) {
     outcome.failure = failure + "\n  seed " + std::to_string(seed) + ", kept in " +
