@@ -95,6 +95,8 @@ void filler(Script& s) {
 
 // Names and patterns as a person types them at the name entry: the sample
 // files, new ones, other folders and drives, wildcards, nothing, too much.
+// None leads out of the run's own folders (a name from the root would be
+// this computer's root).
 void typed_name(Script& s) {
   static constexpr std::array<std::string_view, 26> names{"SAMPLE1.DAT",
                                                           "sample2.dat",
@@ -115,7 +117,7 @@ void typed_name(Script& s) {
                                                           "D:NEW.DAT",
                                                           "D:*.*",
                                                           "C:X.DAT",
-                                                          "\\SAMPLE1.DAT",
+                                                          "D:\\ON_D.DAT",
                                                           "SUB",
                                                           ".",
                                                           "..",

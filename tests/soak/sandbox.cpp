@@ -1,6 +1,7 @@
 #include "soak/sandbox.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -53,9 +54,17 @@ void write_words_wav(const fs::path& path, std::mt19937_64& random) {
   sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
   sf_close(file);
 }
+
+void give_to(const fs::path& top, uid_t owner) {
+  if (lchown(top.c_str(), owner, owner) != 0)
+    throw std::runtime_error("cannot chown " + top.string());
+  for (const auto& entry : fs::recursive_directory_iterator(top))
+    if (lchown(entry.path().c_str(), owner, owner) != 0)
+      throw std::runtime_error("cannot chown " + entry.path().string());
+}
 }  // namespace
 
-Sandbox Sandbox::make(const fs::path& base, std::mt19937_64& random) {
+Sandbox Sandbox::make(const fs::path& base, std::mt19937_64& random, uid_t owner) {
   Sandbox box;
   box.base = base;
   box.io = base / "io";
@@ -63,9 +72,11 @@ Sandbox Sandbox::make(const fs::path& base, std::mt19937_64& random) {
   box.work = box.root / "outer" / "work";
   box.drive = box.root / "drive";
   for (const fs::path& dir : {box.io, box.work / "SUB", box.drive}) fs::create_directories(dir);
-  // Names the typed names reach from work: one and two folders up.
+  // Names the typed names reach from work, one and two folders up, and one
+  // out of their reach.
   write_file(box.root / "outer" / "CANARY.DAT", random_bytes(random, 300));
   write_file(box.root / "CANARY.DAT", random_bytes(random, 300));
+  write_file(base / "CANARY.DAT", random_bytes(random, 300));
   write_file(box.drive / "ON_D.DAT", random_bytes(random, 2000));
   write_file(box.work / "SAMPLE1.DAT", random_bytes(random, 1 + random() % 5000));
   write_file(box.work / "SAMPLE2.DAT", tone(65535, 0.01));
@@ -76,6 +87,10 @@ Sandbox Sandbox::make(const fs::path& base, std::mt19937_64& random) {
   write_file(box.work / "SPACE .RAW", random_bytes(random, 10));
   write_file(box.work / "SUB" / "INNER.DAT", random_bytes(random, 4096));
   write_words_wav(box.io / "words.wav", random);
+  if (owner != geteuid()) {
+    give_to(box.root, owner);
+    give_to(box.io, owner);
+  }
   return box;
 }
 

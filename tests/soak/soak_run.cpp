@@ -1,9 +1,9 @@
 #include "soak/soak_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,25 +30,38 @@ struct Exit {
   bool timed_out = false;
 };
 
+// The program runs as nobody when the soak runs as root: a typed name may
+// lead anywhere on this computer (a DOS root is this computer's root), and
+// what random keys type must not reach the files of the machine.
+constexpr uid_t nobody = 65534;
+
 // Runs the program in `work` with its output streams in `io`, killing it
 // after `timeout_seconds`.
 Exit run_program(const std::vector<std::string>& arguments, const Sandbox& box,
                  int timeout_seconds) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (box.io / "stdout").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (box.io / "stderr").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, box.work.c_str());
+  // Everything the child needs is made before the fork: it may then only
+  // make system calls.
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t child = 0;
-  int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return {};
+  std::string out = (box.io / "stdout").string(), err = (box.io / "stderr").string();
+  bool drop_root = geteuid() == 0;
+  pid_t child = fork();
+  if (child == 0) {
+    if (drop_root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+      _exit(126);
+    if (chdir(box.work.c_str()) != 0) _exit(126);
+    int in_fd = open("/dev/null", O_RDONLY);
+    int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(126);
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    execve(argv[0], argv.data(), environ);
+    _exit(127);
+  }
+  if (child < 0) return {};
   Exit exit;
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
   pollfd ready{pidfd, POLLIN, 0};
@@ -124,6 +137,7 @@ std::string command_line(const std::vector<std::string>& arguments) {
 std::string check_outputs(const RunSettings& settings, const Sandbox& box, const Exit& exit,
                           const Outputs& outputs) {
   if (exit.status < 0) return "the program did not start";
+  if (exit.status == 126 || exit.status == 127) return "the program could not be run as nobody";
   if (exit.timed_out)
     return "no end after " + std::to_string(settings.timeout_seconds) + " s: a hang";
   if (exit.status != 0 && exit.status != 3) return "exit status " + std::to_string(exit.status);
@@ -159,7 +173,7 @@ RunOutcome soak_run(const RunSettings& settings, std::uint64_t seed, bool keep) 
   RunOutcome outcome;
   outcome.sandbox = settings.scratch / ("run-" + std::to_string(seed));
   fs::remove_all(outcome.sandbox);
-  Sandbox box = Sandbox::make(outcome.sandbox, random);
+  Sandbox box = Sandbox::make(outcome.sandbox, random, geteuid() == 0 ? nobody : geteuid());
   GeneratedScript script = random_key_script(random, settings.keys_per_run);
   outcome.keys = script.keys;
   std::ofstream(box.io / "keys.txt", std::ios::binary) << script.text;
@@ -168,11 +182,11 @@ RunOutcome soak_run(const RunSettings& settings, std::uint64_t seed, bool keep) 
   std::ofstream(box.io / "command")
       << "cd " << box.work.string() << " && " << command_line(arguments) << "\n";
 
-  TreeSnapshot before(box.root, {box.work, box.drive});
+  TreeSnapshot before(box.base, {box.root, box.io});
   std::set<std::string> top_before = files_in("/");
   Exit exit = run_program(arguments, box, settings.timeout_seconds);
   std::string failure = check_outputs(settings, box, exit, outputs);
-  if (failure.empty()) failure = before.changes_in(TreeSnapshot(box.root, {box.work, box.drive}));
+  if (failure.empty()) failure = before.changes_in(TreeSnapshot(box.base, {box.root, box.io}));
   if (failure.empty() && files_in("/") != top_before) failure = "a new file in /";
 
   if (!failure.empty()) {
