@@ -27,14 +27,19 @@ struct Spoilt {
   const char* complaint;  // part of what the check says
 };
 
-TEST(SoakChecks, TextDumpAndItsFaults) {
-  ScratchFolder dir;
-  dir.write("keys.txt", "+");
-  ASSERT_EQ(run_quillmere({"--keys=keys.txt", "--screen-dump=dump", "--output=none"}, dir.path())
+// The program's dump in `dir` after `keys`.
+std::string dump_after(const ScratchFolder& dir, const std::string& keys) {
+  dir.write("keys.txt", keys);
+  EXPECT_EQ(run_quillmere({"--keys=keys.txt", "--screen-dump=dump", "--output=none"}, dir.path())
                 .exit_status,
             0);
-  const std::string good = dir.read("dump");
   EXPECT_EQ(soak::check_screen_dump(dir / "dump"), "");
+  return dir.read("dump");
+}
+
+TEST(SoakChecks, TextDumpAndItsFaults) {
+  ScratchFolder dir;
+  const std::string good = dump_after(dir, "+");
   const Spoilt cases[] = {
       {"a glyph short", [](std::string& d) { d.erase(d.find('\n') - 1, 1); }, "row 0 has 79"},
       {"a line lost", [](std::string& d) { d.erase(0, d.find('\n') + 1); }, "51 lines"},
@@ -57,12 +62,7 @@ TEST(SoakChecks, TextDumpAndItsFaults) {
 
 TEST(SoakChecks, GraphDumpIsAWholePng) {
   ScratchFolder dir;
-  dir.write("keys.txt", "s<wait 1000>");
-  ASSERT_EQ(run_quillmere({"--keys=keys.txt", "--screen-dump=dump", "--output=none"}, dir.path())
-                .exit_status,
-            0);
-  EXPECT_EQ(soak::check_screen_dump(dir / "dump"), "");
-  std::string png = dir.read("dump");
+  std::string png = dump_after(dir, "s<wait 1000>");
   dir.write("dump", png.substr(0, png.size() - 20));
   EXPECT_NE(soak::check_screen_dump(dir / "dump"), "");
 }
