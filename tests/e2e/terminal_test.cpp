@@ -260,6 +260,10 @@ struct SignalScreen {
   std::function<bool(const std::string&)> shown;
 };
 
+void PrintTo(const SignalScreen& screen, std::ostream* out) {
+  *out << screen.name;
+}
+
 class SignalOnScreen : public testing::TestWithParam<SignalScreen> {};
 
 TEST_P(SignalOnScreen, EndsWithItsStatusAndRestoresTheTerminal) {
