@@ -237,6 +237,9 @@ int run_program(const Options& o) {
   if (input_ended)
     std::fprintf(stderr, "quillmere: the input has ended while the program waits for a word\n");
   finish_outputs(outputs, machine->clock.now(), status);
+  if (script && script->keys_to_type() > 0)
+    std::fprintf(stderr, "quillmere: the run ended with %zu of the key script's %zu keys untyped\n",
+                 script->keys_to_type(), script->key_count());
   report_output_errors(outputs, status);
   report_sound_trouble(sound);
   return status;

@@ -45,6 +45,9 @@ class ScriptedKeySource : public pc::KeySource {
   void wait(pc::Clock& clock) override;
 
   bool exhausted() const { return next_ == script_.keys.size(); }
+  std::size_t key_count() const { return script_.keys.size(); }
+  // Keys not yet handed to the keyboard.
+  std::size_t keys_to_type() const { return script_.keys.size() - next_; }
 
  private:
   pc::Cycles wait_cycles(std::size_t index) const;

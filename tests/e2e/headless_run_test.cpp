@@ -139,6 +139,36 @@ TEST(HeadlessRun, QuitEndsWithStatusZeroAndLogsTheClock) {
   EXPECT_EQ(dir.read("da.log"), "# clock 4772727\n");
 }
 
+// A run that ends before its script has been typed says how many keys
+// were left; one that types it all says nothing.
+TEST(HeadlessRun, KeysLeftUntypedAreCounted) {
+  struct Case {
+    const char* script;
+    const char* options;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"+++", "", 0, ""},
+      {"+q++", "", 0, "the run ended with 2 of the key script's 4 keys untyped"},
+      {"+<wait 5000>+7", "--max-seconds=1", 3,
+       "the run ended with 2 of the key script's 3 keys untyped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScratchFolder dir;
+    dir.write("s.txt", c.script);
+    std::vector<std::string> arguments{"--keys=s.txt", "--input=silence", "--output=none"};
+    if (*c.options != 0) arguments.push_back(c.options);
+    auto result = run_quillmere(arguments, dir.path());
+    EXPECT_EQ(result.exit_status, c.status);
+    if (*c.err == 0)
+      EXPECT_EQ(result.err, "");
+    else
+      EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+  }
+}
+
 TEST(HeadlessRun, SignalsBreakWithTheirStatusAndLeaveAWholeWavFile) {
   const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
   for (auto [signal_number, status] : signals) {

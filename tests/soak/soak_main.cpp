@@ -33,7 +33,7 @@ const char usage[] =
     "               [--keys-per-run=N] [--max-seconds=S] [--timeout=S] [--scratch=DIR]\n"
     "               [--run=SEED]\n"
     "Runs random key scripts against the program until S seconds have passed or N keys\n"
-    "have been read; --run=SEED repeats one run and keeps its folder.\n";
+    "have been typed; --run=SEED repeats one run and keeps its folder.\n";
 
 Settings parse(int argc, char** argv) {
   Settings s;
@@ -86,20 +86,18 @@ bool knows_option(const std::string& binary, const std::string& option) {
 
 struct Totals {
   std::mutex mutex;
-  std::uint64_t runs = 0, keys_read = 0, time_limit_runs = 0, time_limit_keys = 0, quits = 0,
-                failures = 0;
+  std::uint64_t runs = 0, keys = 0, keys_typed = 0, whole_scripts = 0, time_limits = 0,
+                ended_early = 0, failures = 0;
 };
 
 void report(const Totals& t, double seconds, std::FILE* to) {
+  auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
   std::fprintf(to,
-               "%llu runs in %.0f s: %llu keys read (%.0f keys/s); %llu runs stopped at the time "
-               "limit (%llu keys in their scripts), %llu quit from the menu; %llu failed\n",
-               static_cast<unsigned long long>(t.runs), seconds,
-               static_cast<unsigned long long>(t.keys_read), t.keys_read / seconds,
-               static_cast<unsigned long long>(t.time_limit_runs),
-               static_cast<unsigned long long>(t.time_limit_keys),
-               static_cast<unsigned long long>(t.quits),
-               static_cast<unsigned long long>(t.failures));
+               "%llu runs in %.0f s: %llu keys typed (%.0f keys/s) of %llu in the scripts; %llu "
+               "runs typed their whole script, %llu stopped at the time limit, %llu ended early "
+               "(a quit, an input that ended); %llu failed\n",
+               n(t.runs), seconds, n(t.keys_typed), t.keys_typed / seconds, n(t.keys),
+               n(t.whole_scripts), n(t.time_limits), n(t.ended_early), n(t.failures));
 }
 
 }  // namespace
@@ -143,16 +141,17 @@ int main(int argc, char** argv) {
       soak::RunOutcome outcome = soak::soak_run(settings.run, run_seed);
       std::lock_guard lock(totals.mutex);
       ++totals.runs;
+      totals.keys += outcome.keys;
+      totals.keys_typed += outcome.keys_typed;
       switch (outcome.ending) {
-        case soak::RunOutcome::Ending::script_read:
-          totals.keys_read += outcome.keys;
+        case soak::RunOutcome::Ending::whole_script:
+          ++totals.whole_scripts;
           break;
         case soak::RunOutcome::Ending::time_limit:
-          ++totals.time_limit_runs;
-          totals.time_limit_keys += outcome.keys;
+          ++totals.time_limits;
           break;
-        case soak::RunOutcome::Ending::quit:
-          ++totals.quits;
+        case soak::RunOutcome::Ending::ended_early:
+          ++totals.ended_early;
           break;
         case soak::RunOutcome::Ending::failed:
           ++totals.failures;
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
           break;
       }
       // A few failures are enough to go on with; their folders stay.
-      if (totals.failures >= 5 || (settings.key_goal && totals.keys_read >= settings.key_goal) ||
+      if (totals.failures >= 5 || (settings.key_goal && totals.keys_typed >= settings.key_goal) ||
           (settings.wall_seconds > 0 && elapsed() >= settings.wall_seconds))
         stop = true;
     }

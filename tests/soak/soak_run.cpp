@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -90,6 +91,15 @@ std::set<std::string> files_in(const fs::path& folder) {
   return names;
 }
 
+// What the program says when a run ends before its key script is typed.
+std::size_t keys_untyped(const std::string& err) {
+  std::size_t untyped = 0, total = 0;
+  if (std::sscanf(err.c_str(), "quillmere: the run ended with %zu of the key script's %zu keys",
+                  &untyped, &total) == 2)
+    return untyped;
+  return 0;
+}
+
 // The host options of a run, drawn at random: the input file or silence,
 // a WAV output or none, a D/A log or none, now and then another clock.
 struct Outputs {
@@ -144,6 +154,7 @@ std::string check_outputs(const RunSettings& settings, const Sandbox& box, const
   std::string err = slurp(box.io / "stderr");
   if (err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos)
     return "a sanitizer report";
+  if (!err.empty() && keys_untyped(err) == 0) return "the program said: " + err;
   bool dumped = fs::exists(box.io / "dump");
   if (exit.status == 3 && !dumped) return "no screen dump at the time limit";
   if (dumped)
@@ -166,38 +177,81 @@ std::string check_outputs(const RunSettings& settings, const Sandbox& box, const
   }
   return "";
 }
+
+// One run from `seed` in a fresh sandbox at `path`, every check made.
+struct Attempt {
+  Sandbox box;
+  std::size_t keys = 0;
+  Exit exit;
+  std::string failure;  // "" when every check held
+};
+
+Attempt attempt(const RunSettings& settings, std::uint64_t seed, const fs::path& path) {
+  std::mt19937_64 random(seed);
+  fs::remove_all(path);
+  Attempt a;
+  a.box = Sandbox::make(path, random, geteuid() == 0 ? nobody : geteuid());
+  GeneratedScript script = random_key_script(random, settings.keys_per_run);
+  a.keys = script.keys;
+  std::ofstream(a.box.io / "keys.txt", std::ios::binary) << script.text;
+  Outputs outputs;
+  std::vector<std::string> arguments = arguments_for(settings, a.box, random, outputs);
+  std::ofstream(a.box.io / "command")
+      << "cd " << a.box.work.string() << " && " << command_line(arguments) << "\n";
+
+  TreeSnapshot before(a.box.base, {a.box.root, a.box.io});
+  std::set<std::string> top_before = files_in("/");
+  a.exit = run_program(arguments, a.box, settings.timeout_seconds);
+  a.failure = check_outputs(settings, a.box, a.exit, outputs);
+  if (a.failure.empty())
+    a.failure = before.changes_in(TreeSnapshot(a.box.base, {a.box.root, a.box.io}));
+  if (a.failure.empty() && files_in("/") != top_before) a.failure = "a new file in /";
+  return a;
+}
+
+// The name of the first output that differs between two runs' io folders.
+std::string differing_output(const fs::path& one, const fs::path& other) {
+  for (const char* name : {"dump", "out.wav", "da.log", "stdout", "stderr"})
+    if (fs::exists(one / name) != fs::exists(other / name) ||
+        slurp(one / name) != slurp(other / name))
+      return name;
+  return "";
+}
 }  // namespace
 
 RunOutcome soak_run(const RunSettings& settings, std::uint64_t seed, bool keep) {
-  std::mt19937_64 random(seed);
   RunOutcome outcome;
   outcome.sandbox = settings.scratch / ("run-" + std::to_string(seed));
-  fs::remove_all(outcome.sandbox);
-  Sandbox box = Sandbox::make(outcome.sandbox, random, geteuid() == 0 ? nobody : geteuid());
-  GeneratedScript script = random_key_script(random, settings.keys_per_run);
-  outcome.keys = script.keys;
-  std::ofstream(box.io / "keys.txt", std::ios::binary) << script.text;
-  Outputs outputs;
-  std::vector<std::string> arguments = arguments_for(settings, box, random, outputs);
-  std::ofstream(box.io / "command")
-      << "cd " << box.work.string() << " && " << command_line(arguments) << "\n";
-
-  TreeSnapshot before(box.base, {box.root, box.io});
-  std::set<std::string> top_before = files_in("/");
-  Exit exit = run_program(arguments, box, settings.timeout_seconds);
-  std::string failure = check_outputs(settings, box, exit, outputs);
-  if (failure.empty()) failure = before.changes_in(TreeSnapshot(box.base, {box.root, box.io}));
-  if (failure.empty() && files_in("/") != top_before) failure = "a new file in /";
-
+  Attempt first = attempt(settings, seed, outcome.sandbox);
+  outcome.keys = first.keys;
+  std::string failure = first.failure;
+  // Now and then the same run again: it must give the same outputs, since
+  // the emulated PC is deterministic at max speed.
+  if (failure.empty() && seed % settings.repeat_one_in == 0) {
+    fs::path first_io = outcome.sandbox.string() + ".first-io";
+    fs::remove_all(first_io);
+    fs::rename(first.box.io, first_io);
+    Attempt again = attempt(settings, seed, outcome.sandbox);
+    failure = again.failure;
+    if (failure.empty() && again.exit.status != first.exit.status)
+      failure = "the same run again ended with another status";
+    if (std::string name = differing_output(first_io, again.box.io);
+        failure.empty() && !name.empty())
+      failure =
+          "the same run again gave another " + name + " (the first in " + first_io.string() + ")";
+    if (failure.empty()) fs::remove_all(first_io);
+  }
   if (!failure.empty()) {
     outcome.failure = failure + "\n  seed " + std::to_string(seed) + ", kept in " +
-                      outcome.sandbox.string() + "\n  " + slurp(box.io / "command") +
-                      slurp(box.io / "stderr");
+                      outcome.sandbox.string() + "\n  " + slurp(first.box.io / "command") +
+                      slurp(first.box.io / "stderr");
     return outcome;
   }
-  outcome.ending = exit.status == 3              ? RunOutcome::Ending::time_limit
-                   : fs::exists(box.io / "dump") ? RunOutcome::Ending::script_read
-                                                 : RunOutcome::Ending::quit;
+  std::size_t untyped = keys_untyped(slurp(first.box.io / "stderr"));
+  outcome.keys_typed = first.keys - untyped;
+  outcome.ending = first.exit.status == 3 ? RunOutcome::Ending::time_limit
+                   : untyped > 0          ? RunOutcome::Ending::ended_early
+                                          : RunOutcome::Ending::whole_script;
   if (!keep) fs::remove_all(outcome.sandbox);
   return outcome;
 }

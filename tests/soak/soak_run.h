@@ -14,15 +14,17 @@ struct RunSettings {
   std::filesystem::path scratch;  // runs make their sandboxes below it
   std::size_t keys_per_run = 600;
   double max_emulated_seconds = 300;
-  int timeout_seconds = 120;  // of wall time: longer is a hang
-  bool input_loop = false;    // the binary knows --input-loop
+  int timeout_seconds = 120;         // of wall time: longer is a hang
+  bool input_loop = false;           // the binary knows --input-loop
+  std::uint64_t repeat_one_in = 16;  // runs made twice to see the same outputs
 };
 
 struct RunOutcome {
-  enum class Ending { script_read, time_limit, quit, failed };
+  enum class Ending { whole_script, time_limit, ended_early, failed };
   Ending ending = Ending::failed;
-  std::size_t keys = 0;  // in the script
-  std::string failure;   // what went wrong, with the program's stderr
+  std::size_t keys = 0;        // in the script
+  std::size_t keys_typed = 0;  // by the end of the run
+  std::string failure;         // what went wrong, with the program's stderr
   std::filesystem::path sandbox;
 };
 
