@@ -1,6 +1,6 @@
 // Any bytes as an audio input file: read through libsndfile, they give two
-// channels of one length and a rate, or a std::runtime_error; the input
-// then answers every read.
+// channels of one length and a rate, or a std::runtime_error; the input,
+// played once or looped, then answers every read.
 
 #include <unistd.h>
 
@@ -33,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (audio.first.samples.size() != audio.second.samples.size() || !(audio.first.rate_hz > 0))
     __builtin_trap();
   const double clock_hz = 4'772'727.0;
-  host::AudioFileInput input(audio.first, audio.second, clock_hz);
-  // From the first read to a year on.
-  for (double seconds : {0.0, 1e-3, 0.5, 3.0, 3600.0, 3.2e7}) {
-    auto at = static_cast<pc::Cycles>(seconds * clock_hz);
-    input.sample(pc::InputChannel::one, at);
-    input.sample(pc::InputChannel::two, at);
+  for (bool loop : {false, true}) {
+    host::AudioFileInput input(audio.first, audio.second, clock_hz, loop);
+    // From the first read to a year on, and the status line's words for it.
+    for (double seconds : {0.0, 1e-3, 0.5, 3.0, 3600.0, 3.2e7}) {
+      auto at = static_cast<pc::Cycles>(seconds * clock_hz);
+      input.sample(pc::InputChannel::one, at);
+      input.sample(pc::InputChannel::two, at);
+      input.position_text(at, [](const std::string& path) { return path; });
+    }
   }
   return 0;
 }
