@@ -1,11 +1,17 @@
 // SIGKILL, which nothing can catch, in the middle of writing a file: what
-// is on disk is still a file a reader takes whole, up to a block short.
+// is on disk is still a file a reader takes whole. The WAV output is killed
+// at moments of a playback; SAVE and a stream recording at each of their
+// system calls, by strace, as the program makes the call: a saved file is
+// the earlier one or the new one, whole; a stream holds whole blocks (or is
+// still the earlier file).
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sndfile.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "support/program_run.h"
@@ -13,6 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::quillmere_binary;
 using testing_support::run_quillmere;
 using testing_support::RunOptions;
 using testing_support::ScratchFolder;
@@ -47,6 +54,82 @@ TEST(KilledMidWrite, WavOutputHoldsWholeBlocksItsHeaderCounts) {
     EXPECT_LE(bytes - info.frames, block_frames);
     EXPECT_GT(info.frames, 0) << "the output had begun";
   }
+}
+
+constexpr std::size_t block_bytes = 0xFFFF;  // BUFSIZE at start
+
+// The exit status of the program run in `dir`, killed by strace on the
+// `when`th call of `syscall` (0: not killed).
+int run_killed_at(const ScratchFolder& dir, const std::string& keys, const std::string& syscall,
+                  int when) {
+  dir.write("keys.txt", keys);
+  // LeakSanitizer cannot work under a tracer.
+  std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 ";
+  if (when > 0)
+    command += "strace -qq -f -o /dev/null -e trace=" + syscall + " -e inject=" + syscall +
+               ":signal=KILL:when=" + std::to_string(when) + " ";
+  command += quillmere_binary() +
+             " --keys=keys.txt --input=silence --output=none --max-seconds=20 2>/dev/null";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// strace installed and allowed to trace here (a container may forbid it).
+bool strace_traces() {
+  return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+// The steps at which a kill is tried: each call of these, in turn, up to
+// the first that the program no longer reaches.
+constexpr const char* steps[] = {"write", "fsync", "fdatasync", "rename", "renameat2", "close"};
+
+TEST(KilledMidWrite, SaveLeavesTheEarlierFileWholeUntilTheNewOneIsInPlace) {
+  if (!strace_traces()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  const std::string earlier(1000, 'U');
+  const std::string saved(block_bytes, '\0');  // the window of a fresh buffer
+  int kills = 0;
+  for (const char* step : steps) {
+    for (int when = 1; when <= 3; ++when) {
+      SCOPED_TRACE(testing::Message() << "killed at " << step << " " << when);
+      ScratchFolder dir;
+      dir.write("OLD.DAT", earlier);
+      int status = run_killed_at(dir, "jOLD.DAT<Enter>", step, when);
+      std::string holds = dir.read("OLD.DAT");
+      EXPECT_TRUE(holds == earlier || holds == saved) << holds.size() << " bytes";
+      if (status != 128 + SIGKILL) {
+        EXPECT_EQ(holds, saved) << "not killed: saved";
+        break;
+      }
+      ++kills;
+    }
+  }
+  EXPECT_GE(kills, 2) << "the kills reached the save";
+}
+
+TEST(KilledMidWrite, StreamRecordingHoldsTheWholeBlocksWrittenBeforeTheKill) {
+  if (!strace_traces()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  const std::string earlier(1000, 'U');
+  int kills = 0;
+  for (const char* step : steps) {
+    for (int when = 1; when <= 4; ++when) {
+      SCOPED_TRACE(testing::Message() << "killed at " << step << " " << when);
+      ScratchFolder dir;
+      dir.write("STREAM.DAT", earlier);
+      // Silence is 0x80; the time limit ends a run that is not killed.
+      int status = run_killed_at(dir, "lSTREAM.DAT<Enter>", step, when);
+      std::string holds = dir.read("STREAM.DAT");
+      if (holds != earlier) {
+        EXPECT_EQ(holds.size() % block_bytes, 0u) << "whole blocks only";
+        EXPECT_EQ(holds, std::string(holds.size(), '\x80'));
+      }
+      if (status != 128 + SIGKILL) {
+        EXPECT_EQ(status, 3);
+        break;
+      }
+      ++kills;
+    }
+  }
+  EXPECT_GE(kills, 4) << "the kills reached the recording";
 }
 
 }  // namespace

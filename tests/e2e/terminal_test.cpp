@@ -344,7 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
         SignalScreen{"channel_prompt", "c",
                      [](const std::string& p) { return has(p, "Select A/D Channel"); }},
         // The graph replaces the menu's text with dots.
-        SignalScreen{"view", "s", [](const std::string& p) { return !has(p, "Return to DOS"); }}),
+        SignalScreen{"view", "s", [](const std::string& p) { return !has(p, "Return to DOS"); }},
+        SignalScreen{"name_entry", "j",
+                     [](const std::string& p) { return has(p, "Enter File name"); }}),
     [](const testing::TestParamInfo<SignalScreen>& info) { return std::string(info.param.name); });
 
 TEST(TerminalProgram, SmallTerminalShowsTheNoticeAndGoesOn) {

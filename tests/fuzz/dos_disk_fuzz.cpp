@@ -1,0 +1,139 @@
+// Any DOS name against a small directory: names resolve, open and read
+// without harm wherever they lead, and what is made on a mapped drive stays
+// inside it. The first byte chooses which.
+
+#include <grp.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "host/host_disk.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// Reads may go anywhere on this computer, as DOS names may; as root they
+// would be root's, so the target runs as nobody.
+constexpr uid_t nobody = 65534;
+
+struct Fixture {
+  fs::path top, start, drive;
+};
+
+void write_file(const fs::path& path, std::string_view contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+void make_drive(const fs::path& drive) {
+  fs::remove_all(drive);
+  fs::create_directories(drive / "sub");
+  write_file(drive / "D1.DAT", "on the drive");
+  write_file(drive / "sub" / "D2.DAT", "below it");
+}
+
+// Made once a process, and removed at its end.
+const Fixture& fixture() {
+  struct Made : Fixture {
+    ~Made() {
+      std::error_code ignored;
+      fs::remove_all(top, ignored);
+    }
+  };
+  static const Made f = [] {
+    Made made;
+    made.top = fs::temp_directory_path() / ("quillmere-fuzz-dos-" + std::to_string(getpid()));
+    made.start = made.top / "start";
+    made.drive = made.top / "drive";
+    fs::create_directories(made.start / "SUB");
+    fs::create_directories(made.top / "outside");
+    write_file(made.top / "outside" / "CANARY.DAT", "outside the drive");
+    write_file(made.start / "A.DAT", std::string(5000, 'a'));
+    write_file(made.start / "b.dat", "b");
+    write_file(made.start / "Long Name.wav", "long");
+    write_file(made.start / "\xc3\x89T\xc3\x89.DAT", "accents");
+    write_file(made.start / ".hidden", "hidden");
+    write_file(made.start / "SUB" / "C.DAT", "c");
+    make_drive(made.drive);
+    return made;
+  }();
+  return f;
+}
+
+// Every name and size under the fixture but the drive.
+std::map<std::string, std::uintmax_t> outside_the_drive() {
+  std::map<std::string, std::uintmax_t> seen;
+  const Fixture& f = fixture();
+  for (auto it = fs::recursive_directory_iterator(f.top); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->path() == f.drive) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    seen[it->path().string()] = it->is_regular_file() ? it->file_size() : 0;
+  }
+  return seen;
+}
+
+bool inside(const fs::path& path, const fs::path& folder) {
+  fs::path normal = path.lexically_normal();
+  auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), normal.begin(), normal.end());
+  return end == folder.end();
+}
+
+void require(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+void open_and_read(host::HostDisk& disk, std::string_view name) {
+  pc::DosResult opened = disk.open_read(name);
+  if (opened.error != pc::DosError::none) return;
+  std::array<std::uint8_t, 4096> buffer;
+  for (int i = 0; i < 64; ++i)
+    if (disk.read(opened.value, buffer).value == 0) break;
+  require(disk.close(opened.value) == pc::DosError::none);
+}
+
+void make_on_the_drive(host::HostDisk& disk, std::string_view name, bool commit_first) {
+  const Fixture& f = fixture();
+  make_drive(f.drive);
+  auto before = outside_the_drive();
+  std::string on_drive = "D:" + std::string(name);
+  host::ResolvedName resolved = disk.resolve(on_drive);
+  if (resolved.error == pc::DosError::none) require(inside(resolved.path, f.drive));
+  pc::DosResult made = disk.create(on_drive);
+  if (made.error == pc::DosError::none) {
+    static constexpr std::array<std::uint8_t, 3> bytes{1, 2, 3};
+    disk.write(made.value, bytes);
+    if (commit_first) disk.commit(made.value);
+    require(disk.close(made.value) == pc::DosError::none);
+  }
+  require(outside_the_drive() == before);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+    __builtin_trap();
+  fixture();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::string_view name(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const Fixture& f = fixture();
+  host::HostDisk disk(host::DriveMap{f.start, {{'D', f.drive}}});
+  if (data[0] % 3 == 0)
+    open_and_read(disk, name);
+  else
+    make_on_the_drive(disk, name, /*commit_first=*/data[0] % 3 == 2);
+  return 0;
+}
