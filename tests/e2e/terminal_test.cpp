@@ -346,7 +346,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The graph replaces the menu's text with dots.
         SignalScreen{"view", "s", [](const std::string& p) { return !has(p, "Return to DOS"); }},
         SignalScreen{"name_entry", "j",
-                     [](const std::string& p) { return has(p, "Enter File name"); }}),
+                     [](const std::string& p) { return has(p, "Enter File name"); }},
+        SignalScreen{"browser", "d",
+                     [](const std::string& p) { return has(p, "D - Delete File"); }}),
     [](const testing::TestParamInfo<SignalScreen>& info) { return std::string(info.param.name); });
 
 TEST(TerminalProgram, SmallTerminalShowsTheNoticeAndGoesOn) {

@@ -1,6 +1,7 @@
-// Any DOS name against a small directory: names resolve, open and read
-// without harm wherever they lead, and what is made on a mapped drive stays
-// inside it. The first byte chooses which.
+// Any DOS name and pattern against a small directory: names resolve, open
+// and read without harm wherever they lead; searches list short names and
+// end; and what is made and deleted on a mapped drive stays inside it.
+// The first byte chooses which; a zero byte parts the name from the pattern.
 
 #include <grp.h>
 #include <unistd.h>
@@ -20,8 +21,8 @@
 namespace {
 namespace fs = std::filesystem;
 
-// Reads may go anywhere on this computer, as DOS names may; as root they
-// would be root's, so the target runs as nobody.
+// Searches and reads may go anywhere on this computer, as DOS names may;
+// as root they would be root's, so the target runs as nobody.
 constexpr uid_t nobody = 65534;
 
 struct Fixture {
@@ -101,7 +102,19 @@ void open_and_read(host::HostDisk& disk, std::string_view name) {
   require(disk.close(opened.value) == pc::DosError::none);
 }
 
-void make_on_the_drive(host::HostDisk& disk, std::string_view name, bool commit_first) {
+void search(host::HostDisk& disk, std::string_view pattern) {
+  pc::FoundFile found;
+  pc::DosError error = disk.find_first(pattern, found);
+  for (int n = 0; error == pc::DosError::none && n < 300; ++n) {
+    require(found.name.size() <= 12);
+    require(found.name.find_first_of("\\/") == std::string::npos);
+    error = disk.find_next(found);
+  }
+}
+
+// Makes `name` on the drive and deletes the first match of `pattern` there.
+void make_and_delete_on_the_drive(host::HostDisk& disk, std::string_view name,
+                                  std::string_view pattern, bool commit_first) {
   const Fixture& f = fixture();
   make_drive(f.drive);
   auto before = outside_the_drive();
@@ -115,6 +128,9 @@ void make_on_the_drive(host::HostDisk& disk, std::string_view name, bool commit_
     if (commit_first) disk.commit(made.value);
     require(disk.close(made.value) == pc::DosError::none);
   }
+  pc::FoundFile found;
+  if (disk.find_first("D:" + std::string(pattern), found) == pc::DosError::none)
+    disk.remove_found();
   require(outside_the_drive() == before);
 }
 }  // namespace
@@ -128,12 +144,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  std::string_view name(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::size_t zero = rest.find('\0');
+  std::string_view name = rest.substr(0, zero);
+  std::string_view pattern = zero == std::string_view::npos ? rest : rest.substr(zero + 1);
   const Fixture& f = fixture();
   host::HostDisk disk(host::DriveMap{f.start, {{'D', f.drive}}});
-  if (data[0] % 3 == 0)
-    open_and_read(disk, name);
-  else
-    make_on_the_drive(disk, name, /*commit_first=*/data[0] % 3 == 2);
+  switch (data[0] % 4) {
+    case 0:
+      open_and_read(disk, name);
+      break;
+    case 1:
+      search(disk, pattern);
+      break;
+    default:
+      make_and_delete_on_the_drive(disk, name, pattern, /*commit_first=*/data[0] % 4 == 3);
+      break;
+  }
   return 0;
 }
