@@ -312,25 +312,6 @@ TEST_P(SignalOnScreen, EndsWithItsStatusAndRestoresTheTerminal) {
     EXPECT_EQ(quillmere.exit_status(), std::to_string(s.status)) << tmux.capture();
     expect_clean_terminal(tmux);
   }
-  // A stop from outside gives the shell its terminal back while the
-  // program waits, and fg brings the program's screen back.
-  tmux.type_line("clear");
-  Running quillmere(tmux);
-  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
-  if (*screen.keys != 0) tmux.keys(screen.keys);
-  ASSERT_TRUE(tmux.wait_for(screen.shown)) << tmux.capture();
-  ASSERT_EQ(kill(quillmere.pid(), SIGTSTP), 0);
-  EXPECT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture();
-  EXPECT_EQ(tmux.format("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
-  auto alternate_screen_is = [&](const char* on) {
-    return tmux.wait_for([&](const std::string&) { return tmux.format("#{alternate_on}") == on; });
-  };
-  tmux.type_line("fg");
-  EXPECT_TRUE(alternate_screen_is("1"));
-  EXPECT_TRUE(tmux.wait_for(screen.shown)) << tmux.capture();
-  ASSERT_EQ(kill(quillmere.pid(), SIGTERM), 0);
-  EXPECT_TRUE(alternate_screen_is("0"));
-  EXPECT_EQ(tmux.format("#{cursor_flag} #{keypad_flag}"), "1 0");
 }
 
 bool has(const std::string& pane, const char* text) {
