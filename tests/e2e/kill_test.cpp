@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "support/program_run.h"
@@ -83,52 +84,51 @@ bool strace_traces() {
 // the first that the program no longer reaches.
 constexpr const char* steps[] = {"write", "fsync", "fdatasync", "rename", "renameat2", "close"};
 
+// Runs `keys` killed at each call of each step in turn, up to `calls` of a
+// step or the first call the program no longer makes, `file` holding
+// `earlier` before each run; `check` sees what the file holds after it and
+// the exit status. Gives the number of runs killed.
+int kill_at_each_step(const std::string& keys, const std::string& file, const std::string& earlier,
+                      int calls, const std::function<void(const std::string&, int)>& check) {
+  int kills = 0;
+  for (const char* step : steps) {
+    for (int when = 1; when <= calls; ++when) {
+      SCOPED_TRACE(testing::Message() << "killed at " << step << " " << when);
+      ScratchFolder dir;
+      dir.write(file, earlier);
+      int status = run_killed_at(dir, keys, step, when);
+      check(dir.read(file), status);
+      if (status != 128 + SIGKILL) break;
+      ++kills;
+    }
+  }
+  return kills;
+}
+
 TEST(KilledMidWrite, SaveLeavesTheEarlierFileWholeUntilTheNewOneIsInPlace) {
   if (!strace_traces()) GTEST_SKIP() << "strace is not installed or may not trace here";
   const std::string earlier(1000, 'U');
   const std::string saved(block_bytes, '\0');  // the window of a fresh buffer
-  int kills = 0;
-  for (const char* step : steps) {
-    for (int when = 1; when <= 3; ++when) {
-      SCOPED_TRACE(testing::Message() << "killed at " << step << " " << when);
-      ScratchFolder dir;
-      dir.write("OLD.DAT", earlier);
-      int status = run_killed_at(dir, "jOLD.DAT<Enter>", step, when);
-      std::string holds = dir.read("OLD.DAT");
-      EXPECT_TRUE(holds == earlier || holds == saved) << holds.size() << " bytes";
-      if (status != 128 + SIGKILL) {
-        EXPECT_EQ(holds, saved) << "not killed: saved";
-        break;
-      }
-      ++kills;
-    }
-  }
+  int kills = kill_at_each_step(
+      "jOLD.DAT<Enter>", "OLD.DAT", earlier, 3, [&](const std::string& holds, int status) {
+        if (status == 128 + SIGKILL)
+          EXPECT_TRUE(holds == earlier || holds == saved) << holds.size() << " bytes";
+        else
+          EXPECT_EQ(holds, saved) << "not killed: saved";
+      });
   EXPECT_GE(kills, 2) << "the kills reached the save";
 }
 
 TEST(KilledMidWrite, StreamRecordingHoldsTheWholeBlocksWrittenBeforeTheKill) {
   if (!strace_traces()) GTEST_SKIP() << "strace is not installed or may not trace here";
-  const std::string earlier(1000, 'U');
-  int kills = 0;
-  for (const char* step : steps) {
-    for (int when = 1; when <= 4; ++when) {
-      SCOPED_TRACE(testing::Message() << "killed at " << step << " " << when);
-      ScratchFolder dir;
-      dir.write("STREAM.DAT", earlier);
-      // Silence is 0x80; the time limit ends a run that is not killed.
-      int status = run_killed_at(dir, "lSTREAM.DAT<Enter>", step, when);
-      std::string holds = dir.read("STREAM.DAT");
-      if (holds != earlier) {
-        EXPECT_EQ(holds.size() % block_bytes, 0u) << "whole blocks only";
-        EXPECT_EQ(holds, std::string(holds.size(), '\x80'));
-      }
-      if (status != 128 + SIGKILL) {
-        EXPECT_EQ(status, 3);
-        break;
-      }
-      ++kills;
-    }
-  }
+  // Silence is 0x80; the time limit ends a run that is not killed.
+  int kills = kill_at_each_step("lSTREAM.DAT<Enter>", "STREAM.DAT", std::string(1000, 'U'), 4,
+                                [](const std::string& holds, int status) {
+                                  if (status != 128 + SIGKILL) EXPECT_EQ(status, 3);
+                                  if (holds == std::string(1000, 'U')) return;
+                                  EXPECT_EQ(holds.size() % block_bytes, 0u) << "whole blocks only";
+                                  EXPECT_EQ(holds, std::string(holds.size(), '\x80'));
+                                });
   EXPECT_GE(kills, 4) << "the kills reached the recording";
 }
 
