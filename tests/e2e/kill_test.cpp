@@ -111,10 +111,11 @@ TEST(KilledMidWrite, SaveLeavesTheEarlierFileWholeUntilTheNewOneIsInPlace) {
   const std::string saved(block_bytes, '\0');  // the window of a fresh buffer
   int kills = kill_at_each_step(
       "jOLD.DAT<Enter>", "OLD.DAT", earlier, 3, [&](const std::string& holds, int status) {
-        if (status == 128 + SIGKILL)
+        if (status == 128 + SIGKILL) {
           EXPECT_TRUE(holds == earlier || holds == saved) << holds.size() << " bytes";
-        else
+        } else {
           EXPECT_EQ(holds, saved) << "not killed: saved";
+        }
       });
   EXPECT_GE(kills, 2) << "the kills reached the save";
 }
@@ -124,7 +125,9 @@ TEST(KilledMidWrite, StreamRecordingHoldsTheWholeBlocksWrittenBeforeTheKill) {
   // Silence is 0x80; the time limit ends a run that is not killed.
   int kills = kill_at_each_step("lSTREAM.DAT<Enter>", "STREAM.DAT", std::string(1000, 'U'), 4,
                                 [](const std::string& holds, int status) {
-                                  if (status != 128 + SIGKILL) EXPECT_EQ(status, 3);
+                                  if (status != 128 + SIGKILL) {
+                                    EXPECT_EQ(status, 3);
+                                  }
                                   if (holds == std::string(1000, 'U')) return;
                                   EXPECT_EQ(holds.size() % block_bytes, 0u) << "whole blocks only";
                                   EXPECT_EQ(holds, std::string(holds.size(), '\x80'));
