@@ -329,7 +329,9 @@ INSTANTIATE_TEST_SUITE_P(
         SignalScreen{"name_entry", "j",
                      [](const std::string& p) { return has(p, "Enter File name"); }},
         SignalScreen{"browser", "d",
-                     [](const std::string& p) { return has(p, "D - Delete File"); }}),
+                     [](const std::string& p) { return has(p, "D - Delete File"); }},
+        // Silence: the wait for a word goes on until the signal.
+        SignalScreen{"word_wait", "t", [](const std::string& p) { return has(p, "Say a word"); }}),
     [](const testing::TestParamInfo<SignalScreen>& info) { return std::string(info.param.name); });
 
 TEST(TerminalProgram, SmallTerminalShowsTheNoticeAndGoesOn) {

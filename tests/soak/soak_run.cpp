@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "soak/key_script_generator.h"
@@ -93,11 +95,32 @@ std::set<std::string> files_in(const fs::path& folder) {
 
 // What the program says when a run ends before its key script is typed.
 std::size_t keys_untyped(const std::string& err) {
+  std::size_t at = err.find("quillmere: the run ended with ");
   std::size_t untyped = 0, total = 0;
-  if (std::sscanf(err.c_str(), "quillmere: the run ended with %zu of the key script's %zu keys",
-                  &untyped, &total) == 2)
+  if (at != std::string::npos &&
+      std::sscanf(err.c_str() + at,
+                  "quillmere: the run ended with %zu of the key script's %zu keys", &untyped,
+                  &total) == 2)
     return untyped;
   return 0;
+}
+
+// The lines of stderr that a run may end with; any other is a fault.
+bool only_expected_messages(const std::string& err) {
+  static constexpr std::string_view expected[] = {
+      "quillmere: the run ended with ",
+      "quillmere: the input has ended while the program waits for a word",
+  };
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = std::min(err.find('\n', at), err.size());
+    std::string_view line(err.data() + at, end - at);
+    bool known = false;
+    for (std::string_view e : expected) known = known || line.starts_with(e);
+    if (!known) return false;
+    at = end + 1;
+  }
+  return true;
 }
 
 // The host options of a run, drawn at random: the input file or silence,
@@ -115,8 +138,10 @@ std::vector<std::string> arguments_for(const RunSettings& settings, const Sandbo
                              "--screen-dump=" + (box.io / "dump").string(),
                              "--max-seconds=" + std::to_string(settings.max_emulated_seconds),
                              std::string("--drive=") + drive_letter + ":" + box.drive.string()};
-  a.push_back(chance(0.85) ? "--input=" + (box.io / "words.wav").string() : "--input=silence");
-  if (settings.input_loop && chance(0.7)) a.push_back("--input-loop");
+  // An input that has ended stops a wait for a word, and with it the run:
+  // now and then only, so that most runs go on past the word commands.
+  a.push_back(chance(0.95) ? "--input=" + (box.io / "words.wav").string() : "--input=silence");
+  if (settings.input_loop && chance(0.9)) a.push_back("--input-loop");
   outputs.wav = chance(0.5);
   outputs.da_log = chance(0.3);
   if (outputs.wav) {
@@ -154,7 +179,7 @@ std::string check_outputs(const RunSettings& settings, const Sandbox& box, const
   std::string err = slurp(box.io / "stderr");
   if (err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos)
     return "a sanitizer report";
-  if (!err.empty() && keys_untyped(err) == 0) return "the program said: " + err;
+  if (!only_expected_messages(err)) return "the program said: " + err;
   bool dumped = fs::exists(box.io / "dump");
   if (exit.status == 3 && !dumped) return "no screen dump at the time limit";
   if (dumped)
