@@ -331,7 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
         SignalScreen{"browser", "d",
                      [](const std::string& p) { return has(p, "D - Delete File"); }},
         // Silence: the wait for a word goes on until the signal.
-        SignalScreen{"word_wait", "t", [](const std::string& p) { return has(p, "Say a word"); }}),
+        SignalScreen{"word_wait", "t", [](const std::string& p) { return has(p, "Say a word"); }},
+        SignalScreen{"replay", "z",
+                     [](const std::string& p) { return has(p, "Any other key for main menu"); }}),
     [](const testing::TestParamInfo<SignalScreen>& info) { return std::string(info.param.name); });
 
 TEST(TerminalProgram, SmallTerminalShowsTheNoticeAndGoesOn) {
