@@ -158,18 +158,24 @@ void BM_KeyToSoundAtTheSink(benchmark::State& state) {
     // playback starts with a change.
     ProgramInTmux program("--input=" + write_noise_wav("noise.wav"));
     if (!program.ready()) return state.SkipWithError("the program did not start in tmux");
+    auto back_at_menu = [&program](const char* away) {
+      return program.tmux().wait_for_text(away) && program.tmux().wait_for_text("Return to DOS");
+    };
     program.tmux().keys("h");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    program.tmux().wait_for_text("Press any key");
     program.tmux().keys("x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (!back_at_menu("Recording")) return state.SkipWithError("the recording did not end");
+    // The recording sounded nothing: the first playback opens the device.
+    program.tmux().keys("i");
+    back_at_menu("Playing back");
     for (auto _ : state) {
-      // `i` plays the whole buffer, 1.6 s; a rest of a second closes the device.
+      // A second of rest closes the device; a moment leaves it open.
       std::this_thread::sleep_for(std::chrono::milliseconds(after_rest ? 1500 : 200));
       monitor.listen();
       auto start = Clock::now();
       program.tmux().keys("i");
       double seconds = monitor.seconds_to_sound(start);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+      back_at_menu("Playing back");
       if (seconds >= 0) {
         ours += seconds;
         ++heard;

@@ -112,8 +112,17 @@ void SoundOutput::render_until(pc::Cycles at) {
   if (at < next_frame_at_) return;  // still within the frame under way
   const std::uint64_t target = frames_.frame_at(at);
   // A dry ring: the device played past all that was queued, at the held level.
-  if (std::uint64_t starved = starved_frames_.exchange(0, std::memory_order_relaxed))
+  if (std::uint64_t starved = starved_frames_.exchange(0, std::memory_order_relaxed)) {
     device_at_ = std::max(device_at_, queued_end_) + starved;
+    stalled_ = lost_in_stall_ = false;  // it takes frames again
+    // Held since the ring ran dry: the device plays all there is to render
+    // from its dry ring, so the output rests until the next change.
+    if (ring_.size() == 0 && !tone_on_ && changed_at_ < queued_end_) resting_ = true;
+  }
+  // At rest the device's takes are all of the held level, whenever they
+  // come: the lead the queue had is gone, and the next change goes out at
+  // the device's next take.
+  if (resting_) device_at_ = target;
   while (rendered_ < target) {
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(target - rendered_, scratch_.size()));
@@ -142,7 +151,7 @@ void SoundOutput::close_when_at_rest() {
   // would only delay the next sound.
   while (ring_.pop(scratch_.data(), scratch_.size()) > 0) {
   }
-  stalled_ = started_ = false;
+  stalled_ = started_ = resting_ = false;
 }
 
 void SoundOutput::start_device() {
@@ -155,6 +164,7 @@ void SoundOutput::start_device() {
 
 void SoundOutput::note_change() {
   changed_at_ = rendered_;
+  resting_ = false;
   if (!device_) {
     // Everything up to now is past; the device starts with the change.
     try {

@@ -26,7 +26,10 @@ namespace host {
 // master), so a change reaches the device within one period of the queue.
 // When the ring runs dry (the program waits for a key) the callback holds
 // the last level, as the converter does; the frames rendered later for
-// that time are dropped, so the stream keeps its place in time. A change
+// that time are dropped, so the stream keeps its place in time. If the
+// level was held all the while, the output is at rest: nothing is queued
+// and the wall clock paces until the next change, which goes out at the
+// device's next take, not behind the queue the sound before left. A change
 // of the output that comes for a moment the device has already played
 // (the program fell behind while sounding) is sound lost: an underrun,
 // counted once for each time the program falls behind. A device that takes
@@ -45,7 +48,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   void write(std::uint8_t value, pc::Cycles at) override;
   void advance_to(pc::Cycles now) override;
   void finish(pc::Cycles at) override;
-  bool paces() const override { return device_.has_value() && !stalled_; }
+  bool paces() const override { return device_.has_value() && !stalled_ && !resting_; }
   void tone(double frequency_hz, pc::Cycles at) override;
   void silence(pc::Cycles at) override;
 
@@ -94,6 +97,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   // The program's thread only.
   bool started_ = false;  // the device open is taking frames
   bool stalled_ = false;  // the device has stopped taking frames
+  bool resting_ = false;  // the device plays the held level from a dry ring
   std::uint32_t pulls_at_stall_ = 0;
   bool lost_in_stall_ = false;  // a change dropped in this stall, counted
   bool behind_ = false;         // an underrun under way, counted

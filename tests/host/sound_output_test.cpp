@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <thread>
 
 #include "console/console.h"
@@ -142,18 +144,18 @@ TEST_F(SoundOutputTest, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
             testing_support::StreamDifference{});
 }
 
-// The disk driver's file as a pipe that the test reads only after a while:
-// the device takes a few periods, then nothing until the reader starts, as
-// a sound server does when its sink is slow to wake. The driver's writes
+// The disk driver's file as a pipe that the test starts reading after
+// `delay`: until then the device takes a few periods, then nothing, as a
+// sound server does when its sink is slow to wake. The driver's writes
 // come in 4 KiB bursts (it writes through stdio), each read with its time.
-class SlowStartingSink {
+class PipeSink {
  public:
   struct Arrival {
     std::size_t frames;  // in all, once this read is done
     std::chrono::steady_clock::time_point at;
   };
 
-  SlowStartingSink(const std::string& path, std::chrono::milliseconds delay) {
+  PipeSink(const std::string& path, std::chrono::milliseconds delay) {
     mkfifo(path.c_str(), 0600);
     fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     fcntl(fd_, F_SETPIPE_SZ, 4096);
@@ -161,13 +163,20 @@ class SlowStartingSink {
     reader_ = std::thread([this, delay] {
       std::this_thread::sleep_for(delay);
       std::int16_t buffer[2048];
-      for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      // The pipe reads as ended until the device has opened it, too.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0 ||
+                      (frames_.empty() && std::chrono::steady_clock::now() < give_up);) {
+        if (n <= 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
         frames_.insert(frames_.end(), buffer, buffer + n / 2);
         arrivals_.push_back({frames_.size(), std::chrono::steady_clock::now()});
       }
     });
   }
-  ~SlowStartingSink() {
+  ~PipeSink() {
     if (reader_.joinable()) reader_.join();
     close(fd_);
   }
@@ -199,12 +208,44 @@ class SlowStartingSink {
   std::thread reader_;
 };
 
+// How far ahead of the device's takes writes were queued, in the device's
+// own frames (so that a device slowed by a busy machine does not stretch a
+// bound): the least over a burst's worth of frames, since the bursts make
+// each estimate a sawtooth, and a reader woken late adds to some.
+struct QueuedAhead {
+  static constexpr std::uint64_t burst_frames = 2048;
+
+  std::int64_t least_from(std::size_t from) const {
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = from; i < writes.size() && frame(i) < frame(from) + burst_frames; ++i)
+      least = std::min(least, of(i));
+    return least;
+  }
+  std::int64_t least_before(std::size_t end) const {
+    std::size_t from = end - 1;
+    while (from > 0 && frame(from - 1) + burst_frames > frame(end - 1)) --from;
+    return least_from(from);
+  }
+
+  const PipeSink& sink;
+  const host::FrameClock& clock;
+  const std::vector<testing_support::TimedValue>& writes;
+  const std::vector<std::chrono::steady_clock::time_point>& written_at;
+  std::function<std::size_t(std::size_t)> sounds_at;  // write i's frame in the stream
+
+ private:
+  std::uint64_t frame(std::size_t i) const { return clock.frame_at(writes[i].at); }
+  std::int64_t of(std::size_t i) const {
+    return static_cast<std::int64_t>(sounds_at(i)) - sink.taken_by(written_at[i], clock.rate_hz());
+  }
+};
+
 // A device that takes nothing for its first half second leaves no delay
 // behind: sound written a while later reaches it within one period and
 // 10 ms of its writing, from its first sample to its last, whole.
 TEST_F(SoundOutputTest, ASlowStartingDeviceLeavesNoLastingQueue) {
   unlink(played.c_str());
-  SlowStartingSink sink(played, std::chrono::milliseconds(500));
+  PipeSink sink(played, std::chrono::milliseconds(500));
   std::vector<std::chrono::steady_clock::time_point> written_at;
   std::vector<testing_support::TimedValue> writes;
   int rate_hz = 0, period_frames = 0;
@@ -226,39 +267,77 @@ TEST_F(SoundOutputTest, ASlowStartingDeviceLeavesNoLastingQueue) {
   ASSERT_EQ(testing_support::compare_streams(frames, expected),
             testing_support::StreamDifference{});
 
-  // Where each write sounds in the stream, and when the device took it.
+  // Where each write sounds in the stream.
   auto sound = [](std::int16_t f) { return f != 0; };
   const auto first_sound =
       static_cast<std::size_t>(std::find_if(frames.begin(), frames.end(), sound) - frames.begin());
   const auto first_expected = static_cast<std::size_t>(
       std::find_if(expected.begin(), expected.end(), sound) - expected.begin());
   host::FrameClock clock(rate_hz, pc::timing::default_clock_hz);
-  // In the device's own frames, so that a device slowed by a busy machine
-  // does not stretch the bound.
+  const QueuedAhead ahead{sink, clock, writes, written_at, [&](std::size_t i) {
+                            return first_sound + clock.frame_at(writes[i].at) - first_expected;
+                          }};
   const std::int64_t bound = period_frames + rate_hz / 100;
-  auto delay = [&](std::size_t i) {
-    const std::size_t sounds_at = first_sound + clock.frame_at(writes[i].at) - first_expected;
-    return static_cast<std::int64_t>(sounds_at) - sink.taken_by(written_at[i], rate_hz);
-  };
-  // At the start, the middle and near the end (the driver's last burst comes
-  // only when it closes); the least of 100 writes, so that a reader woken
-  // late on a busy machine does not count as delay.
-  for (std::size_t from : {std::size_t{1}, writes.size() / 2, writes.size() - 2048}) {
-    SCOPED_TRACE(testing::Message() << "writes from " << from);
-    auto least = delay(from);
-    for (std::size_t i = from + 1; i < from + 100; ++i) least = std::min(least, delay(i));
-    EXPECT_LE(least, bound);
+  // At the start, the middle and the end.
+  EXPECT_LE(ahead.least_from(1), bound);
+  EXPECT_LE(ahead.least_from(writes.size() / 2), bound);
+  EXPECT_LE(ahead.least_before(writes.size()), bound);
+}
+
+// A key typed after the output has rested: the playback it starts goes out
+// at the device's next take, not behind the queue the one before it left,
+// and whole.
+TEST_F(SoundOutputTest, AfterAWaitForAKeyTheNextSoundGoesOutAtTheNextTake) {
+  unlink(played.c_str());
+  PipeSink sink(played, std::chrono::milliseconds(0));
+  std::vector<std::chrono::steady_clock::time_point> written_at;
+  std::vector<testing_support::TimedValue> writes;
+  std::size_t second = 0;
+  int rate_hz = 0, period_frames = 0;
+  {
+    PlayingMachine p(5, 0x1000);
+    p.log.on_write = [&] { written_at.push_back(std::chrono::steady_clock::now()); };
+    rate_hz = p.output.rate_hz();
+    period_frames = p.output.period_frames();
+    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+    p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.005));        // the menu is painted
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // blocked on a key
+    p.m.pc->clock.catch_up_with_wall();
+    second = p.log.writes.size();
+    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+    p.finish();
+    EXPECT_EQ(p.output.underruns(), 0u);
+    writes = timed_values(p.log.writes);
   }
+  const std::vector<std::int16_t>& frames = sink.played();
+  const std::vector<std::int16_t> expected =
+      testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz);
+  host::FrameClock clock(rate_hz, pc::timing::default_clock_hz);
+  const auto from = static_cast<std::ptrdiff_t>(clock.frame_at(writes[second].at));
+  const std::vector<std::int16_t> second_playback(expected.begin() + from, expected.end());
+  const auto found = std::search(frames.begin(), frames.end(), second_playback.begin(),
+                                 second_playback.begin() + 64);
+  ASSERT_NE(found, frames.end());
+  const auto sounds_from = static_cast<std::size_t>(found - frames.begin());
+  ASSERT_GE(frames.end() - found, std::ssize(second_playback));
+  EXPECT_TRUE(std::equal(second_playback.begin(), second_playback.end(), found));
+
+  const QueuedAhead ahead{sink, clock, writes, written_at, [&](std::size_t i) {
+                            return sounds_from + clock.frame_at(writes[i].at) -
+                                   clock.frame_at(writes[second].at);
+                          }};
+  EXPECT_LE(ahead.least_from(second), period_frames);
 }
 
 // A program thread that falls behind while the value changes: the device
-// played the held level where there was sound, and that is counted.
+// played the held level where there was sound, and that is counted. (One
+// that falls behind while the level is held loses nothing: see above.)
 TEST_F(SoundOutputTest, SoundLostToADryRingIsCountedAsAnUnderrun) {
   host::SoundOutput output(pc::timing::default_clock_hz);
   pc::Clock clock(pc::timing::default_clock_hz, pc::Speed::max);
   auto at_ms = [&](int ms) { return clock.cycles_at(ms / 1000.0); };
   output.write(100, at_ms(0));
-  output.advance_to(at_ms(15));  // a period queued: the device starts
+  output.write(110, at_ms(15));  // a period queued: the device starts
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the ring runs dry
   EXPECT_EQ(output.underruns(), 0u);
   for (int ms = 20; ms < 200; ms += 5) output.write(static_cast<std::uint8_t>(ms), at_ms(ms));
