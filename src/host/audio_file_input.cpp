@@ -74,10 +74,11 @@ std::uint8_t AudioFileInput::sample(pc::InputChannel channel, pc::Cycles at) {
 
 std::optional<std::uint8_t> AudioFileInput::held_from(pc::InputChannel channel,
                                                       pc::Cycles at) const {
+  // A file not yet started (the first read of either channel starts both),
+  // or one that loops, is still to come.
+  if (loop_ || !started_) return std::nullopt;
   const AudioTrack& track = channel == pc::InputChannel::one ? one_ : two_;
   if (track.samples.empty()) return std::uint8_t{128};
-  // A file not yet started, or one that loops, is still to come.
-  if (loop_ || !started_) return std::nullopt;
   if (static_cast<double>(at - start_) / clock_hz_ >= track.seconds()) return std::uint8_t{128};
   return std::nullopt;
 }

@@ -26,7 +26,7 @@ void ConverterCard::attach_to(IoBus& bus) {
 std::uint8_t ConverterCard::read(std::uint16_t port) {
   switch (port) {
     case ad_data_port:
-      return last_reading_ = input_.sample(channel_, clock_.now());
+      return last_reading_ = held_ ? *held_ : input_.sample(channel_, clock_.now());
     case ad573_data_port:
       // A read before the conversion is done gets the previous result.
       if (ad573_busy_ && clock_.now() >= ad573_ready_at_) {
@@ -43,6 +43,7 @@ void ConverterCard::write(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case channel_select_port:
       channel_ = (value & channel_two_bit) != 0 ? InputChannel::two : InputChannel::one;
+      held_ = input_.held_from(channel_, clock_.now());
       break;
     case da_data_port:
       output_.write(value, clock_.now());

@@ -33,10 +33,12 @@ class ConverterCard : public PortDevice {
     return input_.held_from(channel_, clock_.now());
   }
 
-  // The clock tick: a streaming output renders up to now.
+  // The clock tick: a streaming output renders up to now, and an input
+  // that has ended is noticed, so that readings need not ask it again.
   void tick() {
     input_.advance_to(clock_.now());
     output_.advance_to(clock_.now());
+    held_ = input_.held_from(channel_, clock_.now());
   }
   bool output_paces() const { return output_.paces(); }
 
@@ -45,6 +47,7 @@ class ConverterCard : public PortDevice {
   AnalogInput& input_;
   AnalogOutput& output_;
   InputChannel channel_ = InputChannel::one;
+  std::optional<std::uint8_t> held_;  // the selected channel's value for good, once it has one
   std::uint8_t last_reading_ = 128;
   std::uint8_t ad573_control_ = 0;
   Cycles ad573_ready_at_ = 0;

@@ -12,6 +12,8 @@
 
 #include "host/audio_file_input.h"
 #include "host/file_paths.h"
+#include "pc/converter_card.h"
+#include "pc/silent_signals.h"
 #include "support/audio_files.h"
 #include "support/program_run.h"
 
@@ -143,6 +145,24 @@ TEST(AudioFileInput, AFileStartsAtTheFirstReadAndEndsOrLoops) {
     for (auto [at, value] : c.reads)
       EXPECT_EQ(input.sample(pc::InputChannel::one, at), value) << c.loop << " at " << at;
   }
+}
+
+// Two files, the first empty: the second still starts at the converter's
+// first reading, though that reading is of the first channel, which holds
+// its value for good.
+TEST(AudioFileInput, BothFilesStartAtTheCardsFirstReading) {
+  host::AudioFileInput input(host::AudioTrack{"empty.wav", {}, 1000.0},
+                             host::AudioTrack{"in.wav", {10, 20, 30}, 1000.0}, 1e6, false);
+  pc::Clock clock(1e6, pc::Speed::max);
+  pc::NoOutput output;
+  pc::ConverterCard card(clock, input, output);
+  card.tick();
+  clock.advance(5000);
+  EXPECT_EQ(card.read(pc::ConverterCard::ad_data_port), 128);
+  card.tick();
+  clock.advance(1000);
+  card.write(pc::ConverterCard::channel_select_port, 0x63);
+  EXPECT_EQ(card.read(pc::ConverterCard::ad_data_port), 20);
 }
 
 TEST(AudioFileInput, PositionTextSaysWhereTheFileIs) {
