@@ -44,7 +44,7 @@ SoundOutput::SoundOutput(double clock_hz)
       queue_target_(static_cast<std::size_t>(spec_.samples) +
                     static_cast<std::size_t>(spec_.freq * margin_ms / 1000)),
       blocker_(spec_.freq),
-      next_frame_at_(frames_.first_cycle_of(1)),
+      next_frame_(frames_, 1),
       scratch_(1024) {}
 
 SoundOutput::~SoundOutput() {
@@ -109,8 +109,11 @@ std::int16_t SoundOutput::level() {
 }
 
 void SoundOutput::render_until(pc::Cycles at) {
-  if (at < next_frame_at_) return;  // still within the frame under way
-  const std::uint64_t target = frames_.frame_at(at);
+  if (at < next_frame_.first_cycle()) return;  // still within the frame under way
+  // Mostly one frame further, stepped to; a longer stretch is sought.
+  next_frame_.step();
+  if (at >= next_frame_.first_cycle()) next_frame_.seek(frames_.frame_at(at) + 1);
+  const std::uint64_t target = next_frame_.frame() - 1;
   // A dry ring: the device played past all that was queued, at the held level.
   if (std::uint64_t starved = starved_frames_.exchange(0, std::memory_order_relaxed)) {
     device_at_ = std::max(device_at_, queued_end_) + starved;
@@ -136,7 +139,6 @@ void SoundOutput::render_until(pc::Cycles at) {
     rendered_ += count;
   }
   if (device_at_ <= rendered_) behind_ = false;
-  next_frame_at_ = frames_.first_cycle_of(rendered_ + 1);
   if (ring_.size() >= static_cast<std::size_t>(spec_.samples)) start_device();
   close_when_at_rest();
 }

@@ -103,7 +103,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   bool behind_ = false;         // an underrun under way, counted
   // Frames are numbered by emulated time.
   std::uint64_t rendered_ = 0;    // the next frame to render
-  pc::Cycles next_frame_at_ = 0;  // the first cycle of the frame after it
+  FrameClock::Walk next_frame_;   // the frame after it, where rendering is next due
   std::uint64_t queued_end_ = 0;  // the frame after the last one queued
   std::uint64_t device_at_ = 0;   // the frame a device played past from a dry ring
   std::uint64_t changed_at_ = 0;  // the frame of the last change of the output

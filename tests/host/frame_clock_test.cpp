@@ -8,7 +8,8 @@ namespace {
 
 // Each frame begins at the first cycle that maps to it, at the default
 // clock, odd ones, both ends of the clock's range and deep into a long
-// run, where rounding would first show.
+// run, where rounding would first show; and walking there frame by frame
+// finds the same cycles.
 TEST(FrameClockTest, EachFrameBeginsAtTheFirstCycleThatMapsToIt) {
   struct Case {
     int rate_hz;
@@ -23,6 +24,12 @@ TEST(FrameClockTest, EachFrameBeginsAtTheFirstCycleThatMapsToIt) {
       const pc::Cycles first = clock.first_cycle_of(f);
       EXPECT_EQ(clock.frame_at(first), f);
       EXPECT_EQ(clock.frame_at(first - 1), f - 1);
+    }
+    // Walked a frame at a time from anywhere, the same first cycles.
+    for (std::uint64_t from : {std::uint64_t{0}, std::uint64_t{1} << 40}) {
+      host::FrameClock::Walk walk(clock, from);
+      for (std::uint64_t f = from; f < from + 100'000; ++f, walk.step())
+        ASSERT_EQ(walk.first_cycle(), clock.first_cycle_of(f)) << c.clock_hz << ", frame " << f;
     }
     // A second of cycles is a second of frames.
     EXPECT_EQ(clock.frame_at(static_cast<pc::Cycles>(std::llround(c.clock_hz * 1000))),
