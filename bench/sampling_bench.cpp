@@ -114,9 +114,12 @@ void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
     host::SoundOutput output(pc::timing::default_clock_hz);
     Machine m(pc::Speed::realtime, nullptr, &output);
     double start = process_cpu_seconds();
+    auto threads_before = bench_support::thread_cpu_seconds();
     for (int pass = 0; pass < passes; ++pass) sampling::FAST_DUMP(*m.program);
     output.finish(m.pc->clock.now());
     double ours = process_cpu_seconds() - start;
+    for (const auto& [name, seconds] : bench_support::thread_cpu_seconds())
+      state.counters["thread " + name] = (seconds - threads_before[name]) / audio_s;
 
     std::ofstream raw(server.file("samples.raw"), std::ios::binary);
     for (int pass = 0; pass < passes; ++pass)

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -28,6 +31,20 @@ inline double process_cpu_seconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return cpu_seconds(usage);
+}
+
+// CPU seconds so far of this process's threads, by thread name, from the
+// scheduler's own count.
+inline std::map<std::string, double> thread_cpu_seconds() {
+  std::map<std::string, double> seconds;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream comm(task.path() / "comm"), schedstat(task.path() / "schedstat");
+    std::string name;
+    double ns = 0;
+    if (std::getline(comm, name) && schedstat >> ns) seconds[name] += ns / 1e9;
+  }
+  return seconds;
 }
 
 // The server lives in a private runtime directory for as long as the
