@@ -103,7 +103,9 @@ std::string with_10ms_buffers(const std::string& command, double rate_hz) {
 }
 
 // FAST_DUMP of the whole buffer three times over, realtime, then sox's
-// play of the same samples at the same rate.
+// play of the same samples at the same rate. Two passes before come first,
+// unmeasured: the null sink, idle, renders 2 s blocks, and a new stream
+// waits out the one under way before it settles at its own latency.
 void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
   SoundServer& server = sound_server();
   if (!server.running()) return state.SkipWithError("no pulseaudio server could be started");
@@ -113,6 +115,7 @@ void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
   for (auto _ : state) {
     host::SoundOutput output(pc::timing::default_clock_hz);
     Machine m(pc::Speed::realtime, nullptr, &output);
+    for (int pass = 0; pass < 2; ++pass) sampling::FAST_DUMP(*m.program);
     double start = process_cpu_seconds();
     auto threads_before = bench_support::thread_cpu_seconds();
     for (int pass = 0; pass < passes; ++pass) sampling::FAST_DUMP(*m.program);
