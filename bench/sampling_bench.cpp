@@ -131,6 +131,14 @@ void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
     const std::string play = "play" + sox_raw_format(rate_hz) + server.file("samples.raw");
     report(state, ours, child_cpu_seconds(play),
            child_cpu_seconds(with_10ms_buffers(play, rate_hz)), audio_s);
+    // sox's --buffer sizes its writes only: its stream keeps the server's
+    // default latency. pacat asks the server for 10 ms, as SDL does.
+    const double pacat = child_cpu_seconds(
+        "pacat --raw --format=u8 --channels=1 --latency-msec=10 --rate=" +
+        std::to_string(static_cast<int>(rate_hz + 0.5)) + " " + server.file("samples.raw"));
+    if (pacat < 0) return state.SkipWithError("pacat failed");
+    state.counters["pacat_10ms_cpu_s_per_audio_s"] = pacat / audio_s;
+    state.counters["ratio_to_pacat_10ms"] = ours / pacat;
   }
 }
 BENCHMARK(BM_PlayRealtimeThroughDevice)->Iterations(1)->Unit(benchmark::kSecond);
