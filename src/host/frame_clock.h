@@ -23,15 +23,11 @@ class FrameClock {
   std::uint64_t frame_at(pc::Cycles at) const {
     return static_cast<std::uint64_t>(Wide{at} * frames_per_s_ / cycles_per_s_);
   }
-  // The first cycle of frame `f`: a stream that knows it can compare
-  // cycles against this, with no arithmetic per sample.
-  pc::Cycles first_cycle_of(std::uint64_t f) const {
-    return static_cast<pc::Cycles>((Wide{f} * cycles_per_s_ + frames_per_s_ - 1) / frames_per_s_);
-  }
   int rate_hz() const { return rate_hz_; }
 
-  // The first cycles of successive frames, walked one frame at a time
-  // with no division: what a stream rendering frame by frame needs.
+  // The first cycle of a frame, and of each frame after it in turn, with
+  // no division per step: a stream rendering frame by frame compares
+  // cycles against it, with no arithmetic per sample.
   class Walk {
    public:
     Walk(const FrameClock& clock, std::uint64_t f) : clock_(&clock) { seek(f); }

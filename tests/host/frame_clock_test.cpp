@@ -21,7 +21,7 @@ TEST(FrameClockTest, EachFrameBeginsAtTheFirstCycleThatMapsToIt) {
     for (std::uint64_t f : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{47'999},
                             std::uint64_t{1} << 32, std::uint64_t{1} << 40}) {
       SCOPED_TRACE(testing::Message() << c.rate_hz << " Hz at " << c.clock_hz << ", frame " << f);
-      const pc::Cycles first = clock.first_cycle_of(f);
+      const pc::Cycles first = host::FrameClock::Walk(clock, f).first_cycle();
       EXPECT_EQ(clock.frame_at(first), f);
       EXPECT_EQ(clock.frame_at(first - 1), f - 1);
     }
@@ -29,7 +29,8 @@ TEST(FrameClockTest, EachFrameBeginsAtTheFirstCycleThatMapsToIt) {
     for (std::uint64_t from : {std::uint64_t{0}, std::uint64_t{1} << 40}) {
       host::FrameClock::Walk walk(clock, from);
       for (std::uint64_t f = from; f < from + 100'000; ++f, walk.step())
-        ASSERT_EQ(walk.first_cycle(), clock.first_cycle_of(f)) << c.clock_hz << ", frame " << f;
+        ASSERT_EQ(walk.first_cycle(), host::FrameClock::Walk(clock, f).first_cycle())
+            << c.clock_hz << ", frame " << f;
     }
     // A second of cycles is a second of frames.
     EXPECT_EQ(clock.frame_at(static_cast<pc::Cycles>(std::llround(c.clock_hz * 1000))),

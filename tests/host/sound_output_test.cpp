@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <thread>
 
@@ -231,12 +230,13 @@ struct QueuedAhead {
   const host::FrameClock& clock;
   const std::vector<testing_support::TimedValue>& writes;
   const std::vector<std::chrono::steady_clock::time_point>& written_at;
-  std::function<std::size_t(std::size_t)> sounds_at;  // write i's frame in the stream
+  std::int64_t shift;  // a write sounds this many frames after its own frame in the stream
 
  private:
   std::uint64_t frame(std::size_t i) const { return clock.frame_at(writes[i].at); }
   std::int64_t of(std::size_t i) const {
-    return static_cast<std::int64_t>(sounds_at(i)) - sink.taken_by(written_at[i], clock.rate_hz());
+    return static_cast<std::int64_t>(frame(i)) + shift -
+           sink.taken_by(written_at[i], clock.rate_hz());
   }
 };
 
@@ -274,9 +274,9 @@ TEST_F(SoundOutputTest, ASlowStartingDeviceLeavesNoLastingQueue) {
   const auto first_expected = static_cast<std::size_t>(
       std::find_if(expected.begin(), expected.end(), sound) - expected.begin());
   host::FrameClock clock(rate_hz, pc::timing::default_clock_hz);
-  const QueuedAhead ahead{sink, clock, writes, written_at, [&](std::size_t i) {
-                            return first_sound + clock.frame_at(writes[i].at) - first_expected;
-                          }};
+  const QueuedAhead ahead{
+      sink, clock, writes, written_at,
+      static_cast<std::int64_t>(first_sound) - static_cast<std::int64_t>(first_expected)};
   const std::int64_t bound = period_frames + rate_hz / 100;
   // At the start, the middle and the end.
   EXPECT_LE(ahead.least_from(1), bound);
@@ -322,10 +322,8 @@ TEST_F(SoundOutputTest, AfterAWaitForAKeyTheNextSoundGoesOutAtTheNextTake) {
   ASSERT_GE(frames.end() - found, std::ssize(second_playback));
   EXPECT_TRUE(std::equal(second_playback.begin(), second_playback.end(), found));
 
-  const QueuedAhead ahead{sink, clock, writes, written_at, [&](std::size_t i) {
-                            return sounds_from + clock.frame_at(writes[i].at) -
-                                   clock.frame_at(writes[second].at);
-                          }};
+  const QueuedAhead ahead{sink, clock, writes, written_at,
+                          static_cast<std::int64_t>(sounds_from) - from};
   EXPECT_LE(ahead.least_from(second), period_frames);
 }
 
