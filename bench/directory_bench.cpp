@@ -8,8 +8,8 @@
 #include <string>
 
 #include "files/directory_browser.h"
-#include "host/dos_names.h"
-#include "host/host_disk.h"
+#include "host/disk/dos_names.h"
+#include "host/disk/host_disk.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "files/file_name_entry.h"
 #include "files/sample_files.h"
 #include "files/streaming.h"
-#include "host/host_disk.h"
+#include "host/disk/host_disk.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "core/program.h"
-#include "host/sound_output.h"
+#include "host/sound/sound_output.h"
 #include "host/terminal/terminal_key_source.h"
-#include "host/us_keyboard.h"
+#include "host/keys/us_keyboard.h"
 #include "pc/machine_stop.h"
 #include "sampling/replay.h"
 #include "sampling/sample_periods.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/program.h"
-#include "host/key_script.h"
-#include "host/sound_input.h"
-#include "host/sound_output.h"
+#include "host/keys/key_script.h"
+#include "host/sound/sound_input.h"
+#include "host/sound/sound_output.h"
 #include "sampling/playback.h"
 #include "sampling/recording.h"
 #include "sampling/sample_periods.h"

@@ -22,7 +22,7 @@
 
 #include "../tests/support/offscreen_terminal.h"
 #include "../tests/support/tmux.h"
-#include "host/cp437.h"
+#include "host/text/cp437.h"
 #include "menu/main_menu.h"
 #include "pc/pc.h"
 #include "sound_server.h"

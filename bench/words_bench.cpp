@@ -9,8 +9,8 @@
 #include <random>
 
 #include "core/program.h"
-#include "host/audio_file_input.h"
-#include "host/sound_input.h"
+#include "host/streams/audio_file_input.h"
+#include "host/sound/sound_input.h"
 #include "pc/machine_stop.h"
 #include "pc/silent_signals.h"
 #include "sound_server.h"

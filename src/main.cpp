@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/app.h"
-#include "host/version.h"
+#include "host/app/app.h"
+#include "host/app/version.h"
 
 int main(int argc, char** argv) {
   try {

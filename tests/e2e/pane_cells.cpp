@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "host/cp437.h"
+#include "host/text/cp437.h"
 
 namespace testing_support {
 

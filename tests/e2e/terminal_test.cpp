@@ -13,7 +13,7 @@
 #include <functional>
 #include <thread>
 
-#include "host/break_signals.h"
+#include "host/app/break_signals.h"
 #include "host/terminal/terminal_host.h"
 #include "pane_cells.h"
 #include "support/audio_files.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/host_disk.h"
+#include "host/disk/host_disk.h"
 #include "support/program_run.h"
 #include "support/test_machine.h"
 

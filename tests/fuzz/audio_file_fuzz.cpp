@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/audio_file_input.h"
+#include "host/streams/audio_file_input.h"
 
 namespace {
 const std::string& scratch_file() {

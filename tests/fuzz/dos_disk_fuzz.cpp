@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_disk.h"
+#include "host/disk/host_disk.h"
 
 namespace {
 namespace fs = std::filesystem;

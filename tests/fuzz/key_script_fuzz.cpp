@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "host/key_script.h"
+#include "host/keys/key_script.h"
 #include "pc/clock.h"
 #include "pc/machine_stop.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/terminal/key_parser.h"
-#include "host/us_keyboard.h"
+#include "host/keys/us_keyboard.h"
 
 namespace {
 using host::terminal::InputEvent;

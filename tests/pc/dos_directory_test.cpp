@@ -3,7 +3,7 @@
 #include <array>
 #include <filesystem>
 
-#include "host/host_disk.h"
+#include "host/disk/host_disk.h"
 #include "support/program_run.h"
 #include "support/test_machine.h"
 

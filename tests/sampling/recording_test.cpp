@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "host/audio_file_input.h"
+#include "host/streams/audio_file_input.h"
 #include "sampling/recording.h"
 #include "sampling/sample_periods.h"
 #include "support/audio_files.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/us_keyboard.h"
+#include "host/keys/us_keyboard.h"
 #include "sampling/replay.h"
 #include "sampling/sample_periods.h"
 #include "support/audio_files.h"

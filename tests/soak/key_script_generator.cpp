@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "host/cp437.h"
+#include "host/text/cp437.h"
 #include "soak/sandbox.h"
 
 namespace soak {

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/cp437.h"
+#include "host/text/cp437.h"
 
 namespace soak {
 

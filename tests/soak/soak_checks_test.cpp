@@ -7,7 +7,7 @@
 #include <functional>
 #include <random>
 
-#include "host/key_script.h"
+#include "host/keys/key_script.h"
 #include "soak/key_script_generator.h"
 #include "soak/run_checks.h"
 #include "support/program_run.h"

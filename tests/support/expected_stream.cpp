@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/dc_blocker.h"
-#include "host/frame_clock.h"
-#include "host/sound_output.h"
+#include "host/sound/dc_blocker.h"
+#include "host/streams/frame_clock.h"
+#include "host/sound/sound_output.h"
 #include "support/audio_files.h"
 
 namespace testing_support {

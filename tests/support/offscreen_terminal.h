@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
+#include "host/text/cp437.h"
 #include "host/terminal/screen.h"
 
 namespace testing_support {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/cp437.h"
+#include "host/text/cp437.h"
 #include "pc/video_snapshot.h"
 
 namespace testing_support {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/program.h"
-#include "host/key_script.h"
+#include "host/keys/key_script.h"
 #include "pc/machine_stop.h"
 #include "pc/pc.h"
 

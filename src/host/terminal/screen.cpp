@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/cp437.h"
+#include "host/text/cp437.h"
 #include "host/terminal/bitmap.h"
 #include "host/terminal/braille.h"
 #include "host/terminal/curses_api.h"
 #include "host/terminal/pixel_images.h"
-#include "host/visible_text.h"
+#include "host/text/visible_text.h"
 
 namespace host::terminal {
 

@@ -1,0 +1,125 @@
+#include "host/sound/sound_input.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace host {
+
+namespace {
+constexpr double queue_seconds = 2.5;
+// Reads further apart than this are a new recording, not one that fell behind.
+constexpr double pause_seconds = 1.0;
+// A device that delivers nothing for this long has stopped.
+constexpr auto stall_limit = std::chrono::seconds(1);
+constexpr auto poll_interval = std::chrono::milliseconds(1);
+}  // namespace
+
+void split_channels(const std::uint8_t* interleaved, int channels, std::size_t frames,
+                    CapturedFrame* out) {
+  const int second = channels > 1 ? 1 : 0;
+  for (std::size_t f = 0; f < frames; ++f, interleaved += channels)
+    out[f] = {interleaved[0], interleaved[second]};
+}
+
+SoundInput::SoundInput(double clock_hz)
+    : spec_(open_device(device_, true, format_asked_of_sdl(AUDIO_U8, 2, &SoundInput::capture, this),
+                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE)),
+      frames_(spec_.freq, clock_hz),
+      ring_(static_cast<std::size_t>(queue_seconds * spec_.freq / block_frames)),
+      channels_(spec_.channels),
+      pause_limit_(static_cast<pc::Cycles>(pause_seconds * clock_hz)) {
+  device_->start();
+}
+
+SoundInput::~SoundInput() {
+  device_.reset();
+}
+
+void SoundInput::advance_to(pc::Cycles now) {
+  if (device_ && now - last_read_at_ > pause_limit_) {
+    device_.reset();
+    // With the callback gone this thread may empty the queue: the next
+    // recording starts from what the device captures then.
+    while (ring_.pop(&current_, 1) == 1) {
+    }
+    current_.count = 0;
+    anchored_ = false;
+  }
+}
+
+void SDLCALL SoundInput::capture(void* self, Uint8* stream, int bytes) {
+  auto& input = *static_cast<SoundInput*>(self);
+  const int channels = input.channels_;
+  std::size_t frames = static_cast<std::size_t>(bytes) / static_cast<std::size_t>(channels);
+  Block block;
+  while (frames > 0) {
+    block.first = input.captured_;
+    block.count = static_cast<std::uint32_t>(std::min(frames, block_frames));
+    split_channels(stream, channels, block.count, block.frames.data());
+    stream += block.count * static_cast<std::size_t>(channels);
+    frames -= block.count;
+    input.captured_ += block.count;
+    // A full queue drops the block; the reader knows the gap by the numbers.
+    input.ring_.push(&block, 1);
+  }
+}
+
+bool SoundInput::next_block() {
+  auto deadline = std::chrono::steady_clock::now() + stall_limit;
+  while (ring_.pop(&current_, 1) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      stalled_.store(true, std::memory_order_relaxed);
+      return false;
+    }
+    std::this_thread::sleep_for(poll_interval);
+  }
+  return true;
+}
+
+void SoundInput::anchor(std::uint64_t frame) {
+  // The newest block whole: the reads that follow have it to go through
+  // while the next one is captured.
+  bool any = current_.count > 0;
+  while (ring_.pop(&current_, 1) == 1) any = true;
+  if (!any && !next_block()) return;
+  offset_ = static_cast<std::int64_t>(current_.first) - static_cast<std::int64_t>(frame);
+  anchored_ = true;
+}
+
+std::uint8_t SoundInput::sample(pc::InputChannel channel, pc::Cycles at) {
+  if (stalled()) return 128;
+  if (!device_) {
+    try {
+      open_device(device_, true, spec_, 0);
+    } catch (const std::runtime_error&) {
+      stalled_.store(true, std::memory_order_relaxed);
+      return 128;
+    }
+    device_->start();
+  }
+  const std::uint64_t frame = frames_.frame_at(at);
+  if (!anchored_ || at - last_read_at_ > pause_limit_) anchor(frame);
+  last_read_at_ = at;
+  auto wanted = static_cast<std::uint64_t>(static_cast<std::int64_t>(frame) + offset_);
+  while (wanted >= current_.first + current_.count) {
+    if (!next_block()) return 128;
+    if (current_.first > wanted) {
+      // The queue overflowed while the program fell behind: these frames are gone.
+      overruns_.fetch_add(1, std::memory_order_relaxed);
+      offset_ += static_cast<std::int64_t>(current_.first - wanted);
+      wanted = current_.first;
+    }
+  }
+  const CapturedFrame& f = current_.frames[wanted - current_.first];
+  return channel == pc::InputChannel::one ? f.one : f.two;
+}
+
+std::string SoundInput::status_text() const {
+  std::string text = "sound in " + std::to_string(rate_hz()) + " Hz";
+  if (std::uint64_t n = overruns()) text += ", " + std::to_string(n) + " overruns";
+  if (stalled()) text += ", stopped";
+  return text;
+}
+
+}  // namespace host

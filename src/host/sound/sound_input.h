@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/streams/frame_clock.h"
+#include "host/sound/sdl_audio_device.h"
+#include "host/sound/spsc_ring.h"
+#include "pc/card_signals.h"
+
+namespace host {
+
+// The two channels of one captured frame.
+struct CapturedFrame {
+  std::uint8_t one, two;
+};
+
+// Splits 8-bit unsigned interleaved frames: the first channel is channel 1,
+// the second channel 2; a mono device gives both.
+void split_channels(const std::uint8_t* interleaved, int channels, std::size_t frames,
+                    CapturedFrame* out);
+
+// The card's inputs from the sound device's capture. The audio callback
+// queues numbered blocks of frames; an A/D read at a cycle takes the frame
+// captured at that moment, waiting for it if it has not come yet. The
+// moment of the first read (and of the first after a long pause) is tied
+// to the newest frame; from then on reads follow the device frame by frame.
+// Frames lost because the program fell behind by more than the queue holds
+// are an overrun, counted; the reads then go on from the oldest frame left.
+// A device not read for a second is closed, so that an idle program costs
+// nothing; the next read opens it again and waits for its first frames.
+class SoundInput : public pc::AnalogInput {
+ public:
+  // Throws std::runtime_error when no capture device opens.
+  explicit SoundInput(double clock_hz);
+  ~SoundInput() override;
+
+  std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override;
+  void advance_to(pc::Cycles now) override;
+
+  int rate_hz() const { return frames_.rate_hz(); }
+  int device_channels() const { return spec_.channels; }
+  // Whether the device is open now: it is closed while nothing reads it.
+  bool device_open() const { return device_.has_value(); }
+  // Any thread.
+  std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
+  bool stalled() const { return stalled_.load(std::memory_order_relaxed); }
+  std::string status_text() const;
+
+ private:
+  static constexpr std::size_t block_frames = 256;
+  struct Block {
+    std::uint64_t first = 0;  // the device's number of its first frame
+    std::uint32_t count = 0;
+    std::array<CapturedFrame, block_frames> frames{};
+  };
+
+  // Audio thread only: must not block, allocate or log.
+  static void SDLCALL capture(void* self, Uint8* stream, int bytes);
+  void anchor(std::uint64_t frame);
+  bool next_block();
+
+  SdlAudio audio_;
+  std::optional<SdlAudioDevice> device_;  // opened first, by spec_'s initialiser
+  SDL_AudioSpec spec_;                    // what the device granted, asked for again on reopening
+  FrameClock frames_;
+  SpscRing<Block> ring_;
+  std::uint64_t captured_ = 0;  // the audio thread's count of frames delivered
+  int channels_ = 0;            // the audio thread's copy of spec_.channels
+  std::atomic<std::uint64_t> overruns_{0};
+  std::atomic<bool> stalled_{false};
+
+  // The program's thread only.
+  Block current_;
+  bool anchored_ = false;
+  std::int64_t offset_ = 0;  // device frame number minus frame of the emulated time
+  pc::Cycles last_read_at_ = 0;
+  pc::Cycles pause_limit_;
+};
+
+}  // namespace host

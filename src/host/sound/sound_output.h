@@ -1,0 +1,116 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/sound/dc_blocker.h"
+#include "host/streams/frame_clock.h"
+#include "host/sound/sdl_audio_device.h"
+#include "host/sound/spsc_ring.h"
+#include "pc/card_signals.h"
+#include "pc/speaker.h"
+
+namespace host {
+
+// The D/A converter and the speaker through the sound device's playback.
+// The program's thread renders the converter's held value (plus the
+// speaker's square wave) up to each moment it reaches into a ring; the
+// audio callback plays from it through a DC blocker, so that a held value
+// fades to silence.
+//
+// The ring is held to a small queue ahead of the device: while the device
+// takes frames, the program waits for it (the device's clock is the
+// master), so a change reaches the device within one period of the queue.
+// When the ring runs dry (the program waits for a key) the callback holds
+// the last level, as the converter does; the frames rendered later for
+// that time are dropped, so the stream keeps its place in time. If the
+// level was held all the while, the output is at rest: nothing is queued
+// and the wall clock paces until the next change, which goes out at the
+// device's next take, not behind the queue the sound before left. A change
+// of the output that comes for a moment the device has already played
+// (the program fell behind while sounding) is sound lost: an underrun,
+// counted once for each time the program falls behind. A device that takes
+// nothing for a while has stalled: the program goes on by the wall clock
+// and what it renders meanwhile is dropped, so that when the device starts
+// taking again no delay is left behind; a change dropped so is an overrun.
+// After a second of rest (a held level, faded to silence) the device is
+// closed, so that an idle program costs nothing; the next change opens it
+// again.
+class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
+ public:
+  // Throws std::runtime_error when no playback device opens.
+  explicit SoundOutput(double clock_hz);
+  ~SoundOutput() override;
+
+  void write(std::uint8_t value, pc::Cycles at) override;
+  void advance_to(pc::Cycles now) override;
+  void finish(pc::Cycles at) override;
+  bool paces() const override { return device_.has_value() && !stalled_ && !resting_; }
+  void tone(double frequency_hz, pc::Cycles at) override;
+  void silence(pc::Cycles at) override;
+
+  int rate_hz() const { return frames_.rate_hz(); }
+  // Frames the device takes at a time, as it granted them.
+  int period_frames() const { return spec_.samples; }
+  // Whether the device is open now: it is closed while the output rests.
+  bool device_open() const { return device_.has_value(); }
+  // Any thread.
+  std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
+  std::string status_text() const;
+
+  // The stream's level for a converter value, before the DC blocker.
+  static constexpr std::int16_t converter_level(std::uint8_t value) {
+    return static_cast<std::int16_t>((value - 128) * 128);
+  }
+  // The speaker's square wave, in the same units.
+  static constexpr int tone_level = 4000;
+
+ private:
+  // Audio thread only: must not block, allocate or log.
+  static void SDLCALL play(void* self, Uint8* stream, int bytes);
+  void render_until(pc::Cycles at);
+  void note_change();
+  void close_when_at_rest();
+  void start_device();
+  std::int16_t level();
+  std::size_t push(const std::int16_t* frames, std::size_t count);
+  bool wait_for_device();
+  void note_change_too_late();
+  void note_change_while_stalled();
+
+  SdlAudio audio_;
+  std::optional<SdlAudioDevice> device_;  // opened first, by spec_'s initialiser
+  SDL_AudioSpec spec_;                    // what the device granted, asked for again on reopening
+  FrameClock frames_;
+  SpscRing<std::int16_t> ring_;
+  std::size_t queue_target_;                      // frames ahead of the device
+  std::atomic<std::uint32_t> pulls_{0};           // the device's takes, for waiting on
+  std::atomic<std::uint64_t> starved_frames_{0};  // played from an empty ring
+  std::atomic<std::uint64_t> underruns_{0}, overruns_{0};
+  std::atomic<std::int16_t> held_level_{0};  // the converter's, for a dry ring
+  DcBlocker blocker_;                        // the audio thread's only
+
+  // The program's thread only.
+  bool started_ = false;  // the device open is taking frames
+  bool stalled_ = false;  // the device has stopped taking frames
+  bool resting_ = false;  // the device plays the held level from a dry ring
+  std::uint32_t pulls_at_stall_ = 0;
+  bool lost_in_stall_ = false;  // a change dropped in this stall, counted
+  bool behind_ = false;         // an underrun under way, counted
+  // Frames are numbered by emulated time.
+  std::uint64_t rendered_ = 0;    // the next frame to render
+  FrameClock::Walk next_frame_;   // the frame after it, where rendering is next due
+  std::uint64_t queued_end_ = 0;  // the frame after the last one queued
+  std::uint64_t device_at_ = 0;   // the frame a device played past from a dry ring
+  std::uint64_t changed_at_ = 0;  // the frame of the last change of the output
+  std::uint8_t held_ = 128;
+  bool tone_on_ = false;
+  double tone_phase_ = 0, tone_step_ = 0;
+  std::vector<std::int16_t> scratch_;
+};
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#include "host/streams/split_output.h"
+
+#include <algorithm>
+
+#include "pc/machine_stop.h"
+
+namespace host {
+
+namespace {
+// A tenth of a second of emulated time: a few milliseconds of work at most
+// for any output, so a break is seen at once.
+constexpr double slice_seconds = 0.1;
+}  // namespace
+
+SplitOutput::SplitOutput(double clock_hz, const std::atomic<int>* break_status)
+    : slice_cycles_(std::max<pc::Cycles>(1, static_cast<pc::Cycles>(clock_hz * slice_seconds))),
+      break_status_(break_status) {}
+
+void SplitOutput::write(std::uint8_t value, pc::Cycles at) {
+  render_to(at);
+  for (pc::AnalogOutput* o : outputs_) o->write(value, at);
+  stop_if_asked();
+}
+
+void SplitOutput::finish(pc::Cycles at) {
+  render_to(at);
+  for (pc::AnalogOutput* o : outputs_) o->finish(at);
+  stop_if_asked();
+}
+
+std::vector<std::string> SplitOutput::errors() const {
+  std::vector<std::string> errors;
+  for (const FileOutput* f : files_)
+    if (!f->error().empty()) errors.push_back(f->error());
+  return errors;
+}
+
+void SplitOutput::render_to(pc::Cycles at) {
+  while (rendered_to_ < at) {
+    rendered_to_ = std::min(at, rendered_to_ + slice_cycles_);
+    for (pc::AnalogOutput* o : outputs_) o->advance_to(rendered_to_);
+    stop_if_asked();
+  }
+}
+
+void SplitOutput::stop_if_asked() const {
+  if (int status = break_status_ != nullptr ? break_status_->load(std::memory_order_relaxed) : 0;
+      status != 0)
+    throw pc::MachineStop{pc::MachineStop::Why::break_requested, status};
+  for (const FileOutput* f : files_)
+    if (!f->error().empty()) throw pc::MachineStop{pc::MachineStop::Why::output_failed, 1};
+}
+
+}  // namespace host

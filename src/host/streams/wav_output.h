@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/streams/split_output.h"
+
+namespace host {
+
+// The D/A output rendered into an 8-bit unsigned mono WAV file at a fixed
+// rate: between writes the converter's held value repeats. The header is
+// rewritten after every block that reaches the file, so it always matches
+// the data there, however the program ends (SIGKILL aside); past what a
+// WAV header can count the file becomes RF64. A failed write (a full disk)
+// stops the file where its data ends.
+class WavOutput : public FileOutput {
+ public:
+  // The largest RIFF size of a plain WAV file; a test may set a smaller one.
+  static constexpr std::uint64_t plain_wav_limit = 0xFFFFFFFF;
+
+  // Throws std::runtime_error when the file cannot be created.
+  WavOutput(const std::string& path, int rate_hz, double clock_hz,
+            std::uint64_t riff_limit = plain_wav_limit);
+  ~WavOutput() override;
+  WavOutput(const WavOutput&) = delete;
+  WavOutput& operator=(const WavOutput&) = delete;
+
+  void write(std::uint8_t value, pc::Cycles at) override;
+  void advance_to(pc::Cycles now) override;
+  void finish(pc::Cycles at) override;
+  const std::string& error() const override { return error_; }
+
+ private:
+  void render_until(pc::Cycles at);
+  void flush();
+  void append(const std::uint8_t* bytes, std::size_t count);
+  void write_header(std::uint64_t riff_bytes);
+  void fail(const std::string& why);
+
+  std::string path_;
+  int fd_ = -1;
+  int rate_hz_;
+  std::uint64_t riff_limit_;
+  double frames_per_cycle_;
+  std::uint64_t frames_rendered_ = 0;
+  std::uint64_t data_bytes_ = 0;  // in the file, and in its header
+  bool finished_ = false;
+  std::uint8_t held_ = 128;
+  std::vector<std::uint8_t> pending_;
+  std::string error_;
+};
+
+}  // namespace host

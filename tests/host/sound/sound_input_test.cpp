@@ -1,0 +1,90 @@
+#include "host/sound/sound_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "disk_audio.h"
+#include "sampling/recording.h"
+#include "sampling/sample_periods.h"
+#include "support/audio_files.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using testing_support::MachineHosts;
+using testing_support::TestMachine;
+
+constexpr int device_rate_hz = 48000;
+
+// Where `recording` sits in `stream` as one unbroken run, or npos.
+std::size_t find_run(const std::vector<std::uint8_t>& stream, const std::uint8_t* recording,
+                     std::size_t length) {
+  auto at = std::search(stream.begin(), stream.end(), recording, recording + length);
+  return at == stream.end() ? std::string::npos : static_cast<std::size_t>(at - stream.begin());
+}
+
+using SoundInputTest = DiskAudio;
+
+// With the emulated clock at a multiple of the device rate, one READ period
+// is one device frame: each channel's recording is then an unbroken run of
+// the device's input for that channel.
+TEST_F(SoundInputTest, RecordingFromTheDeviceEqualsItsInput) {
+  constexpr std::size_t frames = 3 * device_rate_hz;
+  const std::vector<std::uint8_t> interleaved = testing_support::random_bytes(2 * frames, 21);
+  testing_support::write_bytes(captured, interleaved);
+  std::vector<std::uint8_t> left(frames), right(frames);
+  for (std::size_t f = 0; f < frames; ++f) {
+    left[f] = interleaved[2 * f];
+    right[f] = interleaved[2 * f + 1];
+  }
+
+  constexpr std::uint16_t rate = 10;
+  const double clock_hz = static_cast<double>(device_rate_hz * sampling::read_period(rate));
+  host::SoundInput input(clock_hz);
+  ASSERT_EQ(input.rate_hz(), device_rate_hz);
+  ASSERT_EQ(input.device_channels(), 2);
+  TestMachine m("xx", MachineHosts{clock_hz, pc::Speed::max, &input});
+  core::SharedState& s = m.program->state;
+  s.RATE = rate;
+  s.BUFSIZE = 0x4000;
+  for (auto [ad_chan, channel] : {std::pair{3, &left}, std::pair{0x63, &right}}) {
+    SCOPED_TRACE(ad_chan);
+    s.AD_CHAN = static_cast<std::uint16_t>(ad_chan);
+    ASSERT_FALSE(m.call(sampling::READ));
+    EXPECT_NE(find_run(*channel, s.BUFFER.data(), s.BUFSIZE), std::string::npos);
+  }
+  EXPECT_EQ(input.overruns(), 0u);
+  EXPECT_FALSE(input.stalled());
+}
+
+// A device nothing reads for a second is closed; the next recording opens
+// it again and is as whole as the first.
+TEST_F(SoundInputTest, AnUnreadDeviceClosesAndTheNextReadOpensItAgain) {
+  const std::vector<std::uint8_t> interleaved = testing_support::random_bytes(2 * 48000, 22);
+  testing_support::write_bytes(captured, interleaved);
+  std::vector<std::uint8_t> left(interleaved.size() / 2);
+  for (std::size_t f = 0; f < left.size(); ++f) left[f] = interleaved[2 * f];
+
+  constexpr std::uint16_t rate = 10;
+  const double clock_hz = static_cast<double>(device_rate_hz * sampling::read_period(rate));
+  host::SoundInput input(clock_hz);
+  TestMachine m("xx", MachineHosts{clock_hz, pc::Speed::max, &input});
+  core::SharedState& s = m.program->state;
+  s.RATE = rate;
+  s.BUFSIZE = 0x2000;
+  for (int recording = 0; recording < 2; ++recording) {
+    SCOPED_TRACE(recording);
+    ASSERT_FALSE(m.call(sampling::READ));
+    EXPECT_TRUE(input.device_open());
+    EXPECT_NE(find_run(left, s.BUFFER.data(), s.BUFSIZE), std::string::npos);
+    m.pc->clock.advance(m.pc->clock.cycles_at(0.5));
+    EXPECT_TRUE(input.device_open());
+    m.pc->clock.advance(m.pc->clock.cycles_at(0.6));
+    EXPECT_FALSE(input.device_open());
+  }
+  EXPECT_EQ(input.overruns(), 0u);
+  EXPECT_FALSE(input.stalled());
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "host/streams/split_output.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <vector>
+
+#include "pc/machine_stop.h"
+
+namespace {
+
+// A file output that notes each moment it is rendered up to, and can be
+// told to break or to fail after some of them.
+class WatchedOutput : public host::FileOutput {
+ public:
+  void write(std::uint8_t, pc::Cycles) override {}
+  void advance_to(pc::Cycles now) override {
+    reached.push_back(now);
+    if (reached.size() == break_after) break_status->store(143);
+    if (reached.size() == fail_after) error_ = "cannot write o.wav: No space left on device";
+  }
+  const std::string& error() const override { return error_; }
+
+  std::vector<pc::Cycles> reached;
+  std::size_t break_after = 0, fail_after = 0;
+  std::atomic<int>* break_status = nullptr;
+
+ private:
+  std::string error_;
+};
+
+// A long span goes out in slices of a tenth of a second; a break or a
+// failed write between slices stops at once, with its status.
+TEST(SplitOutput, ALongSpanIsRenderedInSlicesThatABreakOrAFailureStops) {
+  const struct {
+    const char* name;
+    std::size_t break_after, fail_after;
+    std::size_t slices;
+    std::optional<pc::MachineStop::Why> stop;
+    int status;
+  } cases[] = {
+      {"whole span", 0, 0, 10, std::nullopt, 0},
+      {"break", 3, 0, 3, pc::MachineStop::Why::break_requested, 143},
+      {"full disk", 0, 2, 2, pc::MachineStop::Why::output_failed, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> break_status{0};
+    host::SplitOutput split(1e6, &break_status);  // slices of 100,000 cycles
+    WatchedOutput out;
+    out.break_after = c.break_after;
+    out.fail_after = c.fail_after;
+    out.break_status = &break_status;
+    split.add(out);
+    try {
+      split.advance_to(1'000'000);
+      EXPECT_FALSE(c.stop);
+    } catch (const pc::MachineStop& stop) {
+      ASSERT_TRUE(c.stop);
+      EXPECT_EQ(stop.why, *c.stop);
+      EXPECT_EQ(stop.exit_status, c.status);
+    }
+    ASSERT_EQ(out.reached.size(), c.slices);
+    for (std::size_t i = 0; i < out.reached.size(); ++i)
+      EXPECT_EQ(out.reached[i], (i + 1) * 100'000);
+  }
+}
+
+}  // namespace

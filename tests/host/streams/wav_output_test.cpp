@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "host/streams/wav_output.h"
+#include "support/program_run.h"
+
+namespace {
+
+using testing_support::ScratchFolder;
+
+TEST(WavOutput, HoldsEachValueUntilTheNextWrite) {
+  ScratchFolder dir;
+  std::string path = (dir / "out.wav").string();
+  {
+    host::WavOutput out(path, 1000, 1e6);  // 1,000 cycles per frame
+    out.write(200, 0);
+    out.write(50, 2500);
+    out.write(60, 2600);  // frames sample at their start: 50 is never heard
+    out.finish(5000);
+  }
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.frames));
+  sf_read_raw(f, bytes.data(), info.frames);
+  sf_close(f);
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{200, 200, 200, 60, 60}));
+}
+
+TEST(WavOutput, AFileThatCannotBeCreatedIsReported) {
+  EXPECT_THROW(host::WavOutput("/nonexistent-dir/out.wav", 48000, 1e6), std::runtime_error);
+}
+
+struct ReadBack {
+  int format = 0;
+  sf_count_t frames = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+ReadBack read_back(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (f == nullptr) {
+    ADD_FAILURE() << sf_strerror(nullptr);
+    return {};
+  }
+  ReadBack r{info.format, info.frames, std::vector<std::uint8_t>(info.frames)};
+  sf_read_raw(f, r.bytes.data(), info.frames);
+  sf_close(f);
+  return r;
+}
+
+// While the file grows its header counts what is in it; past what a plain
+// WAV header can count (here made small) it is RF64, with every frame
+// there; a plain file stays plain WAV. An odd count is padded at the end.
+TEST(WavOutput, TheHeaderMatchesTheDataAsTheFileGrowsAndPastTheWavLimit) {
+  ScratchFolder dir;
+  const struct {
+    std::uint64_t riff_limit;
+    int format;
+  } cases[] = {
+      {host::WavOutput::plain_wav_limit, SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+      {100'000, SF_FORMAT_RF64 | SF_FORMAT_PCM_U8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.riff_limit);
+    std::string path = (dir / "grow.wav").string();
+    {
+      host::WavOutput out(path, 1000, 1e6, c.riff_limit);  // 1,000 cycles a frame
+      out.write(7, 0);
+      out.advance_to(40'000'000);  // 40,000 frames: several blocks
+      ReadBack growing = read_back(path);
+      EXPECT_EQ(growing.frames % 8192, 0) << "whole blocks so far";
+      EXPECT_EQ(static_cast<std::uintmax_t>(growing.frames) + 80, std::filesystem::file_size(path));
+      out.write(9, 150'000'000);
+      out.finish(150'000'001);  // 150,001 frames, odd
+    }
+    ReadBack done = read_back(path);
+    EXPECT_EQ(done.format, c.format);
+    ASSERT_EQ(done.frames, 150'001);
+    EXPECT_EQ(done.bytes.front(), 7);
+    EXPECT_EQ(done.bytes.back(), 9);
+    EXPECT_EQ(std::filesystem::file_size(path), 80u + 150'002u);
+  }
+}
+
+}  // namespace
