@@ -5,5 +5,6 @@
 namespace core {
 
 inline constexpr char MSG5[] = "Recording ....$";
+inline constexpr char MSG7[] = "Playing back ....$";
 
 }  // namespace core

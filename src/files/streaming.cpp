@@ -1,10 +1,10 @@
 #include "files/streaming.h"
 
 #include "console/console.h"
+#include "core/messages.h"
 #include "files/file_error.h"
 #include "files/file_name_entry.h"
 #include "files/whole_write.h"
-#include "sampling/messages.h"
 #include "sampling/playback.h"
 #include "sampling/recording.h"
 
@@ -32,7 +32,7 @@ void end_stream(core::Program& p, DosError trouble) {
 
 void INF_REC(core::Program& p) {
   core::SharedState& s = p.state;
-  enter_name_and_show(p, sampling::MSG5);
+  enter_name_and_show(p, core::MSG5);
   pc::DosResult created = p.pc.dos.create_file(p.files.name());
   if (created.error != DosError::none) return ERROR(p, created.error);
   p.files.FILEHN = created.value;
@@ -52,7 +52,7 @@ void INF_REC(core::Program& p) {
 
 void INF_PLAY(core::Program& p) {
   core::SharedState& s = p.state;
-  enter_name_and_show(p, sampling::MSG7);
+  enter_name_and_show(p, core::MSG7);
   pc::DosResult opened = p.pc.dos.open_file(p.files.name());
   if (opened.error != DosError::none) return ERROR(p, opened.error);
   p.files.FILEHN = opened.value;

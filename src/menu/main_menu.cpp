@@ -1,7 +1,7 @@
 #include "menu/main_menu.h"
 
 #include "console/console.h"
-#include "console/status_fields.h"
+#include "core/status_fields.h"
 #include "menu/menu_screen.h"
 #include "menu/messages.h"
 

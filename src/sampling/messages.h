@@ -7,9 +7,9 @@
 namespace sampling {
 
 using core::MSG5;
+using core::MSG7;
 
 inline constexpr char MSG1[] = "Press any key to begin recording$";
-inline constexpr char MSG7[] = "Playing back ....$";
 inline constexpr char MSG25[] =
     "Using AD573 for high speed acquisition.\r\nPress any key to begin recording.$";
 inline constexpr char MSG23[] =

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/key_waiting.h"
-#include "console/status_fields.h"
+#include "core/status_fields.h"
 #include "sampling/messages.h"
 #include "sampling/replay_keys.h"
 #include "sampling/sample_periods.h"
@@ -59,7 +59,7 @@ void KEEP_GOING(core::Program& p) {
           case ReplayKey::adjusted:
             break;
         }
-        console::PRINT_SIZE(p);
+        core::PRINT_SIZE(p);
         if (const auto left = static_cast<std::uint16_t>(count - 1); left != 0)
           p.pc.activity.announce(playing(p, left));
       }
@@ -70,7 +70,7 @@ void KEEP_GOING(core::Program& p) {
 
 void DUMP_CONT(core::Program& p) {
   show_replay_keys(p);
-  console::PRINT_SIZE(p);
+  core::PRINT_SIZE(p);
   // The mask in force on entry comes back on exit, not a fixed one, so that
   // no device that had its line open is cut off afterwards.
   const std::uint8_t entry_mask = p.pc.in(InterruptController::mask_port);

@@ -5,10 +5,10 @@
 
 #include "core/program.h"
 
-namespace console {
+namespace core {
 
 // The window length, RATE and START_ADDR as hex fields. Changes nothing but
 // the fields, MSG13 and the cursor position.
-void PRINT_SIZE(core::Program& p);
+void PRINT_SIZE(Program& p);
 
-}  // namespace console
+}  // namespace core
