@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "core/program.h"
+#include "host/keys/us_keyboard.h"
 #include "host/sound/sound_output.h"
 #include "host/terminal/terminal_key_source.h"
-#include "host/keys/us_keyboard.h"
 #include "pc/machine_stop.h"
 #include "sampling/replay.h"
 #include "sampling/sample_periods.h"
@@ -46,7 +46,7 @@ class TimedKeys : public pc::KeySource {
     if (next_ == keys_.size() || now < keys_[next_].first) return std::nullopt;
     return keys_[next_++].second;
   }
-  void wait(pc::Clock&) override { throw pc::MachineStop{pc::MachineStop::Why::keys_exhausted, 0}; }
+  void wait(pc::Clock&) override { throw pc::MachineStop{pc::StopReason::keys_exhausted}; }
 
  private:
   std::vector<std::pair<Cycles, pc::Key>> keys_;
@@ -151,14 +151,13 @@ void BM_ReplayKeyToSoundRealtime(benchmark::State& state) {
   std::vector<double> ours_ms, sox_ms;
   for (auto _ : state) {
     bench_support::SinkMonitor ours_at_sink, sox_at_sink("reference_sink");
-    std::atomic<int> break_status{0};
-    host::terminal::TerminalKeySource keys(break_status);
+    pc::BreakRequest breaks;
+    host::terminal::TerminalKeySource keys(breaks);
     host::SoundOutput output(pc::timing::default_clock_hz);
     pc::Hosts hosts;
     hosts.keys = &keys;
     hosts.output = &output;
-    pc::Pc machine(pc::PcConfig{pc::timing::default_clock_hz, pc::Speed::realtime, &break_status},
-                   hosts);
+    pc::Pc machine(pc::PcConfig{pc::timing::default_clock_hz, pc::Speed::realtime, &breaks}, hosts);
     auto program = std::make_unique<core::Program>(machine);
     program->state.BUFFER[0] = 128;
     program->state.BUFFER[1] = 255;

@@ -15,10 +15,10 @@ constexpr double max_lead_seconds = 0.002;
 constexpr double pace_slice_seconds = 0.010;
 }  // namespace
 
-Clock::Clock(double hz, Speed speed, const std::atomic<int>* break_status)
+Clock::Clock(double hz, Speed speed, const BreakRequest* breaks)
     : hz_(hz),
       speed_(speed),
-      break_status_(break_status),
+      breaks_(breaks),
       check_interval_(std::max<Cycles>(1, static_cast<Cycles>(hz / 1000.0))),
       origin_(std::chrono::steady_clock::now()) {
   schedule_next_check();
@@ -52,15 +52,12 @@ void Clock::set_time_limit(Cycles limit) {
 }
 
 void Clock::check_break() const {
-  if (break_status_ != nullptr) {
-    if (int status = break_status_->load(std::memory_order_relaxed); status != 0)
-      throw MachineStop{MachineStop::Why::break_requested, status};
-  }
+  if (breaks_ != nullptr) breaks_->stop_if_requested();
 }
 
 void Clock::check() {
   check_break();
-  if (now_ >= time_limit_) throw MachineStop{MachineStop::Why::time_limit, 3};
+  if (now_ >= time_limit_) throw MachineStop{StopReason::time_limit};
   // The tick comes before the pacing sleep: a long busy-wait has then
   // already been rendered when the sound device needs it.
   if (tick_) tick_();

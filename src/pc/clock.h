@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "pc/cycles.h"
+#include "pc/machine_stop.h"
 
 namespace pc {
 
@@ -14,9 +15,9 @@ enum class Speed { realtime, max };
 // spinning; in realtime speed it is paced against the wall clock.
 class Clock {
  public:
-  // `break_status`, when given, is set non-zero (the exit status) by a host
-  // to stop the program at the next clock check.
-  Clock(double hz, Speed speed, const std::atomic<int>* break_status = nullptr);
+  // `breaks`, when given, is where a host asks for a break, which stops the
+  // program at the next clock check.
+  Clock(double hz, Speed speed, const BreakRequest* breaks = nullptr);
 
   Cycles now() const { return now_; }
   double hz() const { return hz_; }
@@ -51,7 +52,7 @@ class Clock {
 
   double hz_;
   Speed speed_;
-  const std::atomic<int>* break_status_;
+  const BreakRequest* breaks_;
   Cycles now_ = 0;
   Cycles next_check_ = 0;
   Cycles check_interval_;

@@ -76,7 +76,7 @@ std::uint8_t Dos::key_waiting() {
 }
 
 void Dos::terminate(std::uint8_t exit_status) {
-  throw MachineStop{MachineStop::Why::program_ended, exit_status};
+  throw MachineStop{StopReason::program_ended, exit_status};
 }
 
 }  // namespace pc

@@ -44,7 +44,7 @@ void Keyboard::wait_for_arrival() {
   // on a PC that hangs there.
   if (!controller_.empty()) clock_.advance(timing::service_call);
   while (controller_.empty()) {
-    if (source_ == nullptr) throw MachineStop{MachineStop::Why::keys_exhausted, 0};
+    if (source_ == nullptr) throw MachineStop{StopReason::keys_exhausted};
     source_->wait(clock_);
     while (std::optional<Key> key = source_->poll(clock_.now())) controller_.push_back(*key);
   }

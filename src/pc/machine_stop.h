@@ -1,20 +1,60 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 namespace pc {
+
+// Why a run ends: the one list of reasons, which the host maps to exit
+// statuses.
+enum class StopReason : std::uint8_t {
+  program_ended,   // the program ended through DOS
+  interrupted,     // Ctrl-C or SIGINT
+  terminated,      // SIGTERM
+  hung_up,         // SIGHUP
+  time_limit,      // --max-seconds of emulated time have passed
+  keys_exhausted,  // the key script has run out and the program waits for a key
+  output_failed,   // an output file could not be written (a full disk)
+  input_ended,     // at max speed, the program waits on an input that has ended
+};
 
 // Thrown out of the emulated PC when the program's run ends, from however
 // deep it is: files and hosts are closed by unwinding.
 struct MachineStop {
-  enum class Why {
-    program_ended,    // the program ended through DOS
-    break_requested,  // Ctrl-C or a signal
-    time_limit,       // --max-seconds of emulated time have passed
-    keys_exhausted,   // the key script has run out and the program waits for a key
-    output_failed,    // an output file could not be written (a full disk)
-    input_ended,      // at max speed, the program waits on an input that has ended
-  };
-  Why why;
-  int exit_status;
+  StopReason why;
+  std::uint8_t dos_status = 0;  // what the program gave DOS's terminate
+
+  bool is_break() const {
+    return why == StopReason::interrupted || why == StopReason::terminated ||
+           why == StopReason::hung_up;
+  }
+};
+
+// A break asked for from outside the program's thread: a signal handler,
+// the terminal's input thread. The program's thread sees it at its next
+// clock check or wait.
+class BreakRequest {
+ public:
+  // A signal: the latest one stands. Safe in a signal handler.
+  void request(StopReason why) noexcept {
+    reason_.store(static_cast<int>(why), std::memory_order_relaxed);
+  }
+  // A key: it never overrides a signal that came first.
+  void request_unless_requested(StopReason why) noexcept {
+    int none = no_break;
+    reason_.compare_exchange_strong(none, static_cast<int>(why));
+  }
+  bool requested() const noexcept { return reason_.load(std::memory_order_relaxed) != no_break; }
+  // Throws the break as a MachineStop, if one was asked for.
+  void stop_if_requested() const {
+    if (int reason = reason_.load(std::memory_order_relaxed); reason != no_break)
+      throw MachineStop{static_cast<StopReason>(reason)};
+  }
+
+ private:
+  static constexpr int no_break = -1;
+  static_assert(std::atomic<int>::is_always_lock_free, "a signal handler stores it");
+  std::atomic<int> reason_{no_break};
 };
 
 }  // namespace pc

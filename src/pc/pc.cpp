@@ -31,7 +31,7 @@ std::uint32_t physical(std::uint16_t segment, std::uint16_t offset) {
 }  // namespace
 
 Pc::Pc(const PcConfig& config, const Hosts& hosts)
-    : clock(config.clock_hz, config.speed, config.break_status),
+    : clock(config.clock_hz, config.speed, config.breaks),
       speaker(clock),
       keyboard(bda, clock),
       video(bda, clock),
@@ -67,7 +67,7 @@ void Pc::sti() {
 }
 
 void Pc::wait_forever() {
-  if (clock.speed() == Speed::max) throw MachineStop{MachineStop::Why::input_ended, 0};
+  if (clock.speed() == Speed::max) throw MachineStop{StopReason::input_ended};
   const Cycles slice = clock.cycles_at(0.010);
   for (;;) {
     clock.run_on_to(clock.now() + slice);

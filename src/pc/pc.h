@@ -33,7 +33,7 @@ struct Hosts {
 struct PcConfig {
   double clock_hz = timing::default_clock_hz;
   Speed speed = Speed::max;
-  const std::atomic<int>* break_status = nullptr;
+  const BreakRequest* breaks = nullptr;
 };
 
 // The emulated PC the program runs on: CPU flags and cycles, memory the

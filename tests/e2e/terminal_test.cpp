@@ -462,7 +462,7 @@ TEST(TerminalScreenChild, ShowsEveryByteUntilAKey) {
   before.sa_handler = SIG_IGN;
   sigaction(SIGWINCH, &before, nullptr);
   {
-    host::terminal::TerminalHost host(host::break_status(), [] { return std::string("child"); });
+    host::terminal::TerminalHost host(host::break_request(), [] { return std::string("child"); });
     host.show(every_byte_screen());
     pc::Clock clock(4'772'727.0, pc::Speed::realtime);
     while (!host.keys().poll(clock.now())) host.keys().wait(clock);

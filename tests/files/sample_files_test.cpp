@@ -121,7 +121,7 @@ TEST_P(FailedFileCall, ShowsItsMessageAndWaitsWithNothingChanged) {
   p.state.BUFSIZE = 0x1234;
   auto stop = d.m.call(c.saving ? files::SAVE : load);
   ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->why, pc::MachineStop::Why::keys_exhausted);  // ERROR waits for its key
+  EXPECT_EQ(stop->why, pc::StopReason::keys_exhausted);  // ERROR waits for its key
   std::string message = c.message;
   EXPECT_EQ(d.row(5).substr(0, message.size() + 1), message + " ");
   EXPECT_EQ(d.m.attribute(5, 0), 0x84);
@@ -153,7 +153,7 @@ TEST(SavedFile, OnAFullDiskIsReportedAndTheEarlierFileStaysWhole) {
   d.m.program->state.BUFSIZE = 0xFFFF;
   auto stop = d.m.call(files::SAVE);
   ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->why, pc::MachineStop::Why::keys_exhausted);
+  EXPECT_EQ(stop->why, pc::StopReason::keys_exhausted);
   EXPECT_EQ(d.row(5).substr(0, 24), "Insufficient disk space ");
   EXPECT_EQ(testing_support::read_bytes((tmpfs.path() / "take.raw").string()), earlier);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmpfs.path()), {}), 2);
@@ -182,7 +182,7 @@ class BreakAfter : public pc::DiskFiles {
 
  private:
   pc::DosResult after(std::string_view call, pc::DosResult result) {
-    if (call == call_) throw pc::MachineStop{pc::MachineStop::Why::break_requested, 130};
+    if (call == call_) throw pc::MachineStop{pc::StopReason::interrupted};
     return result;
   }
   pc::DiskFiles& disk_;
@@ -202,7 +202,7 @@ TEST(SavedFile, StoppedByABreakLeavesTheEarlierFileWhole) {
       m.program->state.BUFSIZE = 0x100;
       auto stop = m.call(files::SAVE);
       ASSERT_TRUE(stop) << call;
-      EXPECT_EQ(stop->why, pc::MachineStop::Why::break_requested) << call;
+      EXPECT_EQ(stop->why, pc::StopReason::interrupted) << call;
     }
     EXPECT_EQ(dir.read("take.raw"), "earlier") << call;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << call;

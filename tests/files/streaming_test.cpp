@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, StreamRecording,
 TEST(StreamRecording, TheStoppingKeyIsTheMenusNextCommand) {
   DiskMachine d("lrec.raw<Enter><wait 100>q");
   pc::MachineStop stop = d.m.run();
-  EXPECT_EQ(stop.why, pc::MachineStop::Why::program_ended);
+  EXPECT_EQ(stop.why, pc::StopReason::program_ended);
   EXPECT_EQ(d.file("rec.raw").size(), 0xFFFFu);
 }
 
@@ -75,7 +75,7 @@ TEST(StreamRecording, OnAFullDiskEndsWithTheMessageAndWholeBlocks) {
   d.m.program->state.BUFSIZE = 0x0F00;
   auto stop = d.m.call(files::INF_REC);
   ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->why, pc::MachineStop::Why::keys_exhausted);  // ERROR waits for a key
+  EXPECT_EQ(stop->why, pc::StopReason::keys_exhausted);  // ERROR waits for a key
   EXPECT_EQ(d.row(5).substr(0, 24), "Insufficient disk space ");
   std::vector<std::uint8_t> recorded =
       testing_support::read_bytes((tmpfs.path() / "rec.raw").string());
@@ -158,7 +158,7 @@ TEST(StreamPlayback, KeysTypedMeanwhileAreTheMenusAfterwards) {
   DiskMachine d("mplay.raw<Enter>q");
   d.dir.write("play.raw", std::string(65535, 'p'));
   pc::MachineStop stop = d.m.run();
-  EXPECT_EQ(stop.why, pc::MachineStop::Why::program_ended);
+  EXPECT_EQ(stop.why, pc::StopReason::program_ended);
   EXPECT_EQ(d.m.output.writes.size(), 65535u);
 }
 

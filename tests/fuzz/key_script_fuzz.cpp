@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   } catch (const pc::MachineStop& stop) {
-    bool all_typed = stop.why == pc::MachineStop::Why::keys_exhausted && typed == key_count;
-    bool stopped_early = stop.why == pc::MachineStop::Why::time_limit && typed <= key_count;
+    bool all_typed = stop.why == pc::StopReason::keys_exhausted && typed == key_count;
+    bool stopped_early = stop.why == pc::StopReason::time_limit && typed <= key_count;
     if (!all_typed && !stopped_early) __builtin_trap();
   }
   return 0;

@@ -7,6 +7,7 @@
 namespace {
 
 using pc::MachineStop;
+using pc::StopReason;
 using testing_support::TestMachine;
 
 std::string status_fields(const TestMachine& m) {
@@ -27,7 +28,7 @@ int highlighted_cells(const TestMachine& m) {
 
 TEST(MainMenu, StartShowsBannerFieldsAndOneHighlightedCell) {
   TestMachine m;
-  EXPECT_EQ(m.run().why, MachineStop::Why::keys_exhausted);
+  EXPECT_EQ(m.run().why, StopReason::keys_exhausted);
   EXPECT_EQ(m.row_text(1).substr(0, 13), "\xBA   Quillmere");
   EXPECT_EQ(m.row_text(2).substr(19, 4), "V1.8");
   EXPECT_EQ(status_fields(m), fields_of("FFFF", "000A", "0000"));
@@ -137,8 +138,8 @@ TEST(MainMenu, QuitKeysEndWithStatusZeroOnAClearedScreen) {
                            "<Down><Down><Down><Down><Down><Down><Enter>"}) {
     TestMachine m(keys);
     MachineStop stop = m.run();
-    EXPECT_EQ(stop.why, MachineStop::Why::program_ended) << keys;
-    EXPECT_EQ(stop.exit_status, 0) << keys;
+    EXPECT_EQ(stop.why, StopReason::program_ended) << keys;
+    EXPECT_EQ(stop.dos_status, 0) << keys;
     pc::VideoSnapshot s = m.screen();
     EXPECT_EQ(m.row_text(7), std::string(80, ' ')) << keys;
     EXPECT_EQ(s.cursor_row, 0);

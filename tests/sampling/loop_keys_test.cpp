@@ -26,7 +26,7 @@ TEST(SampleLoops, KeysTypedDuringALoopAreSeenOnlyAfterIt) {
       return std::uint8_t{128};
     };
     m.output.on_write = look;
-    EXPECT_EQ(m.run().why, pc::MachineStop::Why::keys_exhausted);
+    EXPECT_EQ(m.run().why, pc::StopReason::keys_exhausted);
     EXPECT_FALSE(key_reached_bios_during_loop);
     EXPECT_FALSE(interrupts_on_during_loop);
     std::size_t samples = c.records ? m.input.reads.size() : m.output.writes.size();

@@ -139,7 +139,7 @@ TEST_F(Recording, PromptsWaitForAKeyThenShowRecording) {
     m.program->state.BUFSIZE = 4;
     auto stop = m.call(c.command);
     ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->why, pc::MachineStop::Why::keys_exhausted);
+    EXPECT_EQ(stop->why, pc::StopReason::keys_exhausted);
     EXPECT_EQ(trimmed_row(m, 0), c.rows[0]);
     EXPECT_TRUE(m.input.reads.empty());
 

@@ -355,7 +355,7 @@ TEST(Replay, TheMenuKeyZStartsItAndTheMenuComesBackWhole) {
   for (const char* script : {"z<wait 100>2", "Z<wait 100><Up>"}) {
     SCOPED_TRACE(script);
     TestMachine m(script);
-    EXPECT_EQ(m.run().why, pc::MachineStop::Why::keys_exhausted);
+    EXPECT_EQ(m.run().why, pc::StopReason::keys_exhausted);
     EXPECT_GT(m.output.writes.size(), 20u);
     EXPECT_EQ(m.program->state.direction, Direction::forward);
     EXPECT_EQ(m.row_text(1).substr(0, 13), "\xBA   Quillmere");

@@ -273,7 +273,7 @@ TEST(ScopeView, OtherKeysLeaveInTextModeAndOnlyScrollingOutlastsTheVisit) {
 
 TEST(ScopeView, LeftArrowAtStart8GivesFFF8InTheMenu) {
   TestMachine m("33333333s<Left><Esc>");
-  EXPECT_EQ(m.run().why, pc::MachineStop::Why::keys_exhausted);
+  EXPECT_EQ(m.run().why, pc::StopReason::keys_exhausted);
   EXPECT_EQ(m.pc->video.mode(), pc::text_mode);
   EXPECT_NE(m.row_text(5).find("Start: FFF8"), std::string::npos) << m.row_text(5);
 }

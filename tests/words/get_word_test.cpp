@@ -10,6 +10,7 @@
 namespace {
 
 using pc::MachineStop;
+using pc::StopReason;
 using testing_support::TestMachine;
 
 constexpr std::size_t never = ~std::size_t{0};
@@ -68,7 +69,7 @@ TEST(WordDetector, StartsAtTheNinetiethReadingInARowOutsideTheQuietBand) {
     EXPECT_EQ(trimmed_row(m, 0), "Say a word");
     if (c.word_begins_at == never) {
       ASSERT_TRUE(stop);
-      EXPECT_EQ(stop->why, MachineStop::Why::input_ended);
+      EXPECT_EQ(stop->why, StopReason::input_ended);
       EXPECT_EQ(trimmed_row(m, 2), "");
       EXPECT_EQ(m.program->state.BUFFER[0], 0xEE);
       continue;
@@ -149,7 +150,7 @@ TEST(WordCapture, AnInputThatStaysQuietEndsAMaxSpeedRunAndSleepsInRealtime) {
   max_speed.input.ends_at = 0;
   auto stop = max_speed.call(words::GET_WORD);
   ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->why, MachineStop::Why::input_ended);
+  EXPECT_EQ(stop->why, StopReason::input_ended);
 
   // In realtime the wait goes on, asleep, until the time limit; keys still
   // arrive meanwhile.
@@ -160,7 +161,7 @@ TEST(WordCapture, AnInputThatStaysQuietEndsAMaxSpeedRunAndSleepsInRealtime) {
   m.pc->clock.set_time_limit(m.pc->clock.cycles_at(0.05));
   stop = m.call(words::GET_WORD);
   ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->why, MachineStop::Why::time_limit);
+  EXPECT_EQ(stop->why, StopReason::time_limit);
   EXPECT_FALSE(m.pc->keyboard.buffer_empty());
   EXPECT_LT(m.input.reads.size(), 1000u);
 }

@@ -9,6 +9,7 @@
 namespace {
 
 using pc::MachineStop;
+using pc::StopReason;
 using testing_support::TestMachine;
 
 struct DecisionCase {
@@ -84,7 +85,7 @@ std::uint8_t steady(std::size_t) {
 TEST(Train, TwoWordsGiveTheMeasuresAndEachDisplayTakesItsKey) {
   TestMachine m("#txy");  // START_ADDR 0x100 first
   Speaker speaker(m, {busy, steady});
-  EXPECT_EQ(m.run().why, MachineStop::Why::keys_exhausted);
+  EXPECT_EQ(m.run().why, StopReason::keys_exhausted);
   const core::SharedState& s = m.program->state;
   EXPECT_EQ(s.AVG_1, 0x17FF);
   EXPECT_EQ(s.AVG_2, 0x0000);
@@ -97,7 +98,7 @@ TEST(Train, TwoWordsGiveTheMeasuresAndEachDisplayTakesItsKey) {
 
   TestMachine one_key("tx");
   Speaker again(one_key, {busy, steady});
-  EXPECT_EQ(one_key.run().why, MachineStop::Why::keys_exhausted);
+  EXPECT_EQ(one_key.run().why, StopReason::keys_exhausted);
   // The second display waits with the second word's counts.
   EXPECT_EQ(one_key.row_text(5).substr(0, 18), " 0001  0000  0000 ");
   EXPECT_EQ(one_key.program->state.AVG_1, 0x17FF);
@@ -109,7 +110,7 @@ TEST(GuessWord, AnswersEachWordAndLeavesTheEndingKeyForTheMenu) {
   // Trained on busy and steady; then asked busy, steady, busy, ...
   TestMachine quit("txya<wait 3000>q");
   Speaker speaker(quit, {busy, steady});
-  EXPECT_EQ(quit.run().why, MachineStop::Why::program_ended);
+  EXPECT_EQ(quit.run().why, StopReason::program_ended);
   const std::vector<std::string>& seen = speaker.row_4_at_capture;
   ASSERT_GT(seen.size(), 4u);
   // Guessing clears the screen once; then each word is awaited over the
@@ -122,7 +123,7 @@ TEST(GuessWord, AnswersEachWordAndLeavesTheEndingKeyForTheMenu) {
   TestMachine again("txya<wait 3000>a");
   Speaker speaker_again(again, {busy, steady});
   again.input.ends_at = again.pc->clock.cycles_at(12.0);
-  EXPECT_EQ(again.run().why, MachineStop::Why::input_ended);
+  EXPECT_EQ(again.run().why, StopReason::input_ended);
   std::size_t guess_starts = 0;
   for (std::size_t word = 2; word < speaker_again.row_4_at_capture.size(); ++word)
     guess_starts += speaker_again.row_4_at_capture[word] == blank;

@@ -5,20 +5,21 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/streams/audio_file_input.h"
 #include "host/app/break_signals.h"
-#include "host/streams/da_log.h"
-#include "host/paths/file_paths.h"
+#include "host/app/exit_status.h"
+#include "host/app/progress_text.h"
 #include "host/disk/host_disk.h"
 #include "host/keys/key_script.h"
-#include "host/app/progress_text.h"
-#include "host/streams/screen_dump.h"
+#include "host/paths/file_paths.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
+#include "host/streams/audio_file_input.h"
+#include "host/streams/da_log.h"
+#include "host/streams/screen_dump.h"
 #include "host/streams/split_output.h"
+#include "host/streams/wav_output.h"
 #include "host/terminal/terminal_host.h"
 #include "host/text/visible_text.h"
-#include "host/streams/wav_output.h"
 #include "menu/main_menu.h"
 #include "pc/machine_stop.h"
 
@@ -94,7 +95,7 @@ void report_sound_trouble(const SoundDevices& sound) {
 }
 
 struct Outputs {
-  explicit Outputs(double cpu_hz) : split(cpu_hz, &break_status()) {}
+  explicit Outputs(double cpu_hz) : split(cpu_hz, &break_request()) {}
   std::unique_ptr<WavOutput> wav;
   std::unique_ptr<DaLog> log;
   SplitOutput split;
@@ -106,7 +107,7 @@ void finish_outputs(Outputs& outputs, pc::Cycles end, int& status) {
   try {
     outputs.split.finish(end);
   } catch (const pc::MachineStop& stop) {
-    if (stop.why == pc::MachineStop::Why::break_requested) status = stop.exit_status;
+    if (stop.is_break()) status = exit_status(stop);
   }
 }
 
@@ -114,7 +115,8 @@ void finish_outputs(Outputs& outputs, pc::Cycles end, int& status) {
 void report_output_errors(const Outputs& outputs, int& status) {
   for (const std::string& error : outputs.split.errors()) {
     std::fprintf(stderr, "quillmere: %s\n", error.c_str());
-    if (status == 0 || status == 3) status = 1;
+    if (status == 0 || status == exit_status({pc::StopReason::time_limit}))
+      status = output_failed_status;
   }
 }
 
@@ -168,7 +170,7 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
     }
     return progress + card_status(o, sound, file, now) + "  clock " + seconds;
   };
-  auto host = std::make_unique<terminal::TerminalHost>(break_status(), status);
+  auto host = std::make_unique<terminal::TerminalHost>(break_request(), status);
   hosts.keys = &host->keys();
   hosts.screen = host.get();
   hosts.speaker = host.get();
@@ -215,7 +217,7 @@ int run_program(const Options& o) {
   if (sound.output) hosts.speaker = sound.output.get();
   auto machine = std::make_unique<pc::Pc>(
       pc::PcConfig{o.cpu_hz, o.speed.value_or(terminal ? pc::Speed::realtime : pc::Speed::max),
-                   &break_status()},
+                   &break_request()},
       hosts);
   shown_machine = machine.get();
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
@@ -226,12 +228,11 @@ int run_program(const Options& o) {
   try {
     menu::START(*program);
   } catch (const pc::MachineStop& stop) {
-    status = stop.exit_status;
-    bool dump = stop.why == pc::MachineStop::Why::keys_exhausted ||
-                stop.why == pc::MachineStop::Why::input_ended ||
-                stop.why == pc::MachineStop::Why::time_limit;
+    status = exit_status(stop);
+    bool dump = stop.why == pc::StopReason::keys_exhausted ||
+                stop.why == pc::StopReason::input_ended || stop.why == pc::StopReason::time_limit;
     if (dump && !o.screen_dump.empty()) write_screen_dump(machine->video.snapshot(), o.screen_dump);
-    input_ended = stop.why == pc::MachineStop::Why::input_ended;
+    input_ended = stop.why == pc::StopReason::input_ended;
   }
   terminal.reset();  // the terminal as it was, before any message
   if (input_ended)

@@ -6,16 +6,17 @@ namespace host {
 
 namespace {
 // A signal handler can reach nothing but a static.
-std::atomic<int> status{0};
+pc::BreakRequest request;
 
 extern "C" void on_break_signal(int signal_number) {
-  int exit_status = signal_number == SIGTERM ? 143 : signal_number == SIGHUP ? 129 : 130;
-  status.store(exit_status, std::memory_order_relaxed);
+  request.request(signal_number == SIGTERM  ? pc::StopReason::terminated
+                  : signal_number == SIGHUP ? pc::StopReason::hung_up
+                                            : pc::StopReason::interrupted);
 }
 }  // namespace
 
-std::atomic<int>& break_status() {
-  return status;
+pc::BreakRequest& break_request() {
+  return request;
 }
 
 void install_break_signals() {

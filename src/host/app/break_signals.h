@@ -1,13 +1,14 @@
 #pragma once
 
-#include <atomic>
+#include "pc/machine_stop.h"
 
 namespace host {
 
-// Set by SIGINT, SIGTERM and SIGHUP (and the terminal's Ctrl-C) to the exit
-// status the break ends the program with: 130, 143 or 129.
-std::atomic<int>& break_status();
+// Where SIGINT, SIGTERM and SIGHUP (and the terminal's Ctrl-C) ask for the
+// break that ends the program.
+pc::BreakRequest& break_request();
 
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP.
 void install_break_signals();
 
 }  // namespace host

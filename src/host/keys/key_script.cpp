@@ -4,9 +4,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "host/text/cp437.h"
-#include "host/paths/file_paths.h"
 #include "host/keys/us_keyboard.h"
+#include "host/paths/file_paths.h"
+#include "host/text/cp437.h"
 #include "pc/machine_stop.h"
 
 namespace host {
@@ -118,7 +118,7 @@ void ScriptedKeySource::wait(pc::Clock& clock) {
       clock.run_on_to(available_at_);
       return;
     }
-    throw pc::MachineStop{pc::MachineStop::Why::keys_exhausted, 0};
+    throw pc::MachineStop{pc::StopReason::keys_exhausted};
   }
   clock.run_on_to(available_at_);
 }

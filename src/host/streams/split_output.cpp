@@ -12,9 +12,9 @@ namespace {
 constexpr double slice_seconds = 0.1;
 }  // namespace
 
-SplitOutput::SplitOutput(double clock_hz, const std::atomic<int>* break_status)
+SplitOutput::SplitOutput(double clock_hz, const pc::BreakRequest* breaks)
     : slice_cycles_(std::max<pc::Cycles>(1, static_cast<pc::Cycles>(clock_hz * slice_seconds))),
-      break_status_(break_status) {}
+      breaks_(breaks) {}
 
 void SplitOutput::write(std::uint8_t value, pc::Cycles at) {
   render_to(at);
@@ -44,11 +44,9 @@ void SplitOutput::render_to(pc::Cycles at) {
 }
 
 void SplitOutput::stop_if_asked() const {
-  if (int status = break_status_ != nullptr ? break_status_->load(std::memory_order_relaxed) : 0;
-      status != 0)
-    throw pc::MachineStop{pc::MachineStop::Why::break_requested, status};
+  if (breaks_ != nullptr) breaks_->stop_if_requested();
   for (const FileOutput* f : files_)
-    if (!f->error().empty()) throw pc::MachineStop{pc::MachineStop::Why::output_failed, 1};
+    if (!f->error().empty()) throw pc::MachineStop{pc::StopReason::output_failed};
 }
 
 }  // namespace host

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "pc/card_signals.h"
+#include "pc/machine_stop.h"
 #include "pc/timing.h"
 
 namespace host {
@@ -21,9 +21,9 @@ class FileOutput : public pc::AnalogOutput {
 // stops the program at once (pc::MachineStop), not after the stretch.
 class SplitOutput : public pc::AnalogOutput {
  public:
-  // `break_status`, when given, is set non-zero (the exit status) to stop.
+  // `breaks`, when given, is where a break is asked for, to stop.
   explicit SplitOutput(double clock_hz = pc::timing::default_clock_hz,
-                       const std::atomic<int>* break_status = nullptr);
+                       const pc::BreakRequest* breaks = nullptr);
 
   void add(pc::AnalogOutput& output) { outputs_.push_back(&output); }
   void add(FileOutput& output) {
@@ -49,7 +49,7 @@ class SplitOutput : public pc::AnalogOutput {
   std::vector<pc::AnalogOutput*> outputs_;
   std::vector<FileOutput*> files_;
   pc::Cycles slice_cycles_;
-  const std::atomic<int>* break_status_;
+  const pc::BreakRequest* breaks_;
   pc::Cycles rendered_to_ = 0;
 };
 

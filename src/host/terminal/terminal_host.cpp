@@ -42,8 +42,8 @@ std::vector<KeySequence> taught_sequences() {
 }
 }  // namespace
 
-TerminalHost::TerminalHost(std::atomic<int>& break_status, StatusText status)
-    : keys_(break_status), status_(std::move(status)) {
+TerminalHost::TerminalHost(pc::BreakRequest& breaks, StatusText status)
+    : keys_(breaks), status_(std::move(status)) {
   if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0)
     throw std::runtime_error("cannot make a pipe for the terminal thread");
   screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());

@@ -26,7 +26,7 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   using StatusText = std::function<std::string()>;
 
   // Takes over the terminal; throws std::runtime_error when there is none.
-  TerminalHost(std::atomic<int>& break_status, StatusText status);
+  TerminalHost(pc::BreakRequest& breaks, StatusText status);
   ~TerminalHost() override;
 
   pc::KeySource& keys() { return keys_; }

@@ -1,12 +1,6 @@
 #include "host/terminal/terminal_key_source.h"
 
-#include "pc/machine_stop.h"
-
 namespace host::terminal {
-
-namespace {
-constexpr int ctrl_c_status = 130;
-}
 
 void TerminalKeySource::push(pc::Key key) {
   {
@@ -17,8 +11,7 @@ void TerminalKeySource::push(pc::Key key) {
 }
 
 void TerminalKeySource::request_break() {
-  int none = 0;
-  break_status_.compare_exchange_strong(none, ctrl_c_status);
+  breaks_.request_unless_requested(pc::StopReason::interrupted);
   wake();
 }
 
@@ -38,11 +31,9 @@ std::optional<pc::Key> TerminalKeySource::poll(pc::Cycles) {
 void TerminalKeySource::wait(pc::Clock& clock) {
   {
     std::unique_lock lock(mutex_);
-    arrived_.wait_for(lock, wake_interval,
-                      [&] { return !keys_.empty() || break_status_.load() != 0; });
+    arrived_.wait_for(lock, wake_interval, [&] { return !keys_.empty() || breaks_.requested(); });
   }
-  if (int status = break_status_.load(); status != 0)
-    throw pc::MachineStop{pc::MachineStop::Why::break_requested, status};
+  breaks_.stop_if_requested();
   // The PC spent the time waiting in the BIOS.
   if (clock.speed() == pc::Speed::realtime) clock.catch_up_with_wall();
   if (after_wait_) after_wait_();

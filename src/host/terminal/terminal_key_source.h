@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -8,6 +7,7 @@
 #include <mutex>
 
 #include "pc/key_source.h"
+#include "pc/machine_stop.h"
 
 namespace host::terminal {
 
@@ -15,9 +15,9 @@ namespace host::terminal {
 // push and request_break: any thread; poll and wait: the program's thread.
 class TerminalKeySource : public pc::KeySource {
  public:
-  // `break_status` is the exit status a break sets (130 for Ctrl-C); the
-  // signal handlers set it too, and a wait ends when it is set.
-  explicit TerminalKeySource(std::atomic<int>& break_status) : break_status_(break_status) {}
+  // `breaks` is where Ctrl-C asks for its break; the signal handlers ask
+  // there too, and a wait ends when one is asked for.
+  explicit TerminalKeySource(pc::BreakRequest& breaks) : breaks_(breaks) {}
 
   void push(pc::Key key);
   // Ctrl-C typed at the terminal: the break, unless one is already set.
@@ -37,7 +37,7 @@ class TerminalKeySource : public pc::KeySource {
   static constexpr std::chrono::milliseconds wake_interval{100};
 
  private:
-  std::atomic<int>& break_status_;
+  pc::BreakRequest& breaks_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<pc::Key> keys_;

@@ -94,7 +94,7 @@ TEST(ScriptedKeySource, EachKeyWaitsUntilTheOneBeforeWasRead) {
     source.wait(clock);
     ADD_FAILURE() << "no key will come";
   } catch (const pc::MachineStop& stop) {
-    EXPECT_EQ(stop.why, pc::MachineStop::Why::keys_exhausted);
+    EXPECT_EQ(stop.why, pc::StopReason::keys_exhausted);
   }
 }
 

@@ -17,41 +17,40 @@ class WatchedOutput : public host::FileOutput {
   void write(std::uint8_t, pc::Cycles) override {}
   void advance_to(pc::Cycles now) override {
     reached.push_back(now);
-    if (reached.size() == break_after) break_status->store(143);
+    if (reached.size() == break_after) breaks->request(pc::StopReason::terminated);
     if (reached.size() == fail_after) error_ = "cannot write o.wav: No space left on device";
   }
   const std::string& error() const override { return error_; }
 
   std::vector<pc::Cycles> reached;
   std::size_t break_after = 0, fail_after = 0;
-  std::atomic<int>* break_status = nullptr;
+  pc::BreakRequest* breaks = nullptr;
 
  private:
   std::string error_;
 };
 
 // A long span goes out in slices of a tenth of a second; a break or a
-// failed write between slices stops at once, with its status.
+// failed write between slices stops at once, with its reason.
 TEST(SplitOutput, ALongSpanIsRenderedInSlicesThatABreakOrAFailureStops) {
   const struct {
     const char* name;
     std::size_t break_after, fail_after;
     std::size_t slices;
-    std::optional<pc::MachineStop::Why> stop;
-    int status;
+    std::optional<pc::StopReason> stop;
   } cases[] = {
-      {"whole span", 0, 0, 10, std::nullopt, 0},
-      {"break", 3, 0, 3, pc::MachineStop::Why::break_requested, 143},
-      {"full disk", 0, 2, 2, pc::MachineStop::Why::output_failed, 1},
+      {"whole span", 0, 0, 10, std::nullopt},
+      {"break", 3, 0, 3, pc::StopReason::terminated},
+      {"full disk", 0, 2, 2, pc::StopReason::output_failed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::atomic<int> break_status{0};
-    host::SplitOutput split(1e6, &break_status);  // slices of 100,000 cycles
+    pc::BreakRequest breaks;
+    host::SplitOutput split(1e6, &breaks);  // slices of 100,000 cycles
     WatchedOutput out;
     out.break_after = c.break_after;
     out.fail_after = c.fail_after;
-    out.break_status = &break_status;
+    out.breaks = &breaks;
     split.add(out);
     try {
       split.advance_to(1'000'000);
@@ -59,7 +58,6 @@ TEST(SplitOutput, ALongSpanIsRenderedInSlicesThatABreakOrAFailureStops) {
     } catch (const pc::MachineStop& stop) {
       ASSERT_TRUE(c.stop);
       EXPECT_EQ(stop.why, *c.stop);
-      EXPECT_EQ(stop.exit_status, c.status);
     }
     ASSERT_EQ(out.reached.size(), c.slices);
     for (std::size_t i = 0; i < out.reached.size(); ++i)

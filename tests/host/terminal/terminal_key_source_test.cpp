@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "host/terminal/terminal_key_source.h"
@@ -12,9 +13,9 @@ using host::terminal::TerminalKeySource;
 using namespace std::chrono_literals;
 
 TEST(TerminalKeySource, KeysFromAnotherThreadWakeTheWaitInOrder) {
-  std::atomic<int> break_status{0};
-  TerminalKeySource source(break_status);
-  pc::Clock clock(4'772'727.0, pc::Speed::realtime, &break_status);
+  pc::BreakRequest breaks;
+  TerminalKeySource source(breaks);
+  pc::Clock clock(4'772'727.0, pc::Speed::realtime, &breaks);
   std::thread typist([&] {
     std::this_thread::sleep_for(5ms);
     source.push({'a', 0x1E});
@@ -36,15 +37,19 @@ TEST(TerminalKeySource, KeysFromAnotherThreadWakeTheWaitInOrder) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
 
-TEST(TerminalKeySource, BreakEndsTheWaitWithItsStatus) {
+TEST(TerminalKeySource, BreakEndsTheWaitWithItsReason) {
+  using pc::StopReason;
   struct Case {
-    int already_set;  // a signal's status set before Ctrl-C, or 0
-    int expected;
+    std::optional<StopReason> already;  // a signal's break asked for before Ctrl-C
+    StopReason expected;
   };
-  for (Case c : {Case{0, 130}, Case{143, 143}, Case{129, 129}}) {
-    SCOPED_TRACE(c.expected);
-    std::atomic<int> break_status{c.already_set};
-    TerminalKeySource source(break_status);
+  for (Case c : {Case{std::nullopt, StopReason::interrupted},
+                 Case{StopReason::terminated, StopReason::terminated},
+                 Case{StopReason::hung_up, StopReason::hung_up}}) {
+    SCOPED_TRACE(static_cast<int>(c.expected));
+    pc::BreakRequest breaks;
+    if (c.already) breaks.request(*c.already);
+    TerminalKeySource source(breaks);
     pc::Clock clock(4'772'727.0, pc::Speed::realtime);
     std::thread ctrl_c([&] {
       std::this_thread::sleep_for(5ms);
@@ -54,21 +59,20 @@ TEST(TerminalKeySource, BreakEndsTheWaitWithItsStatus) {
       for (int i = 0; i < 1000; ++i) source.wait(clock);
       ADD_FAILURE() << "the wait went on";
     } catch (const pc::MachineStop& stop) {
-      EXPECT_EQ(stop.why, pc::MachineStop::Why::break_requested);
-      EXPECT_EQ(stop.exit_status, c.expected);
+      EXPECT_EQ(stop.why, c.expected);
     }
     ctrl_c.join();
   }
 }
 
-// A signal handler only sets the status; the wait must still notice soon.
-TEST(TerminalKeySource, SignalStatusIsSeenWithoutAWake) {
-  std::atomic<int> break_status{0};
-  TerminalKeySource source(break_status);
+// A signal handler only asks for the break; the wait must still notice soon.
+TEST(TerminalKeySource, ASignalsBreakIsSeenWithoutAWake) {
+  pc::BreakRequest breaks;
+  TerminalKeySource source(breaks);
   pc::Clock clock(4'772'727.0, pc::Speed::max);
   std::thread signal([&] {
     std::this_thread::sleep_for(5ms);
-    break_status.store(143);
+    breaks.request(pc::StopReason::terminated);
   });
   auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(for (;;) source.wait(clock), pc::MachineStop);
