@@ -48,8 +48,8 @@ constexpr std::array<NamedKey, 19> named_keys{{
     {"KP+", {'+', pc::scan::keypad_plus}},
     {"KP-", {'-', pc::scan::keypad_minus}},
     {"KP*", {'*', pc::scan::keypad_star}},
-    {"KPEnter", {13, 0xE0}},
-    {"lt", {'<', 0x33}},
+    {"KPEnter", {13, pc::scan::keypad_enter}},
+    {"lt", {'<', pc::scan::less_than}},
 }};
 }  // namespace
 

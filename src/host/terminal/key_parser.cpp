@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "host/text/cp437.h"
 #include "host/keys/us_keyboard.h"
+#include "host/text/cp437.h"
 
 namespace host::terminal {
 
@@ -39,9 +39,9 @@ constexpr int shift_bit = 1, alt_bit = 2, ctrl_bit = 4;
 
 std::optional<pc::Key> function_key(int n, int modifiers) {
   if (n < 1 || n > 10) return std::nullopt;  // F11 and F12 are not on this keyboard
-  std::uint8_t base = (modifiers & alt_bit)     ? 0x68
-                      : (modifiers & ctrl_bit)  ? 0x5E
-                      : (modifiers & shift_bit) ? 0x54
+  std::uint8_t base = (modifiers & alt_bit)     ? pc::scan::alt_f1
+                      : (modifiers & ctrl_bit)  ? pc::scan::ctrl_f1
+                      : (modifiers & shift_bit) ? pc::scan::shift_f1
                                                 : pc::scan::f1;
   return extended(static_cast<std::uint8_t>(base + n - 1));
 }
@@ -55,13 +55,13 @@ std::optional<pc::Key> cursor_key(char final, int modifiers) {
     case 'B':
       return extended(pc::scan::down);
     case 'C':
-      return extended(ctrl ? 0x74 : pc::scan::right);
+      return extended(ctrl ? pc::scan::ctrl_right : pc::scan::right);
     case 'D':
-      return extended(ctrl ? 0x73 : pc::scan::left);
+      return extended(ctrl ? pc::scan::ctrl_left : pc::scan::left);
     case 'H':
-      return extended(ctrl ? 0x77 : pc::scan::home);
+      return extended(ctrl ? pc::scan::ctrl_home : pc::scan::home);
     case 'F':
-      return extended(ctrl ? 0x75 : pc::scan::end);
+      return extended(ctrl ? pc::scan::ctrl_end : pc::scan::end);
     case 'P':
     case 'Q':
     case 'R':
@@ -87,9 +87,9 @@ std::optional<pc::Key> tilde_key(int n, int modifiers) {
     case 3:
       return extended(pc::scan::del);
     case 5:
-      return extended(ctrl ? 0x84 : pc::scan::pgup);
+      return extended(ctrl ? pc::scan::ctrl_pgup : pc::scan::pgup);
     case 6:
-      return extended(ctrl ? 0x76 : pc::scan::pgdn);
+      return extended(ctrl ? pc::scan::ctrl_pgdn : pc::scan::pgdn);
     case 11:
     case 12:
     case 13:
@@ -109,8 +109,9 @@ std::optional<pc::Key> tilde_key(int n, int modifiers) {
 
 // The keypad in application mode (ESC O x), as the keypad's own keys.
 std::optional<pc::Key> keypad_key(char c) {
-  static constexpr std::array<std::uint8_t, 10> digit_scan{0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                                           0x4C, 0x4D, 0x47, 0x48, 0x49};
+  using namespace pc::scan;
+  static constexpr std::array<std::uint8_t, 10> digit_scan{ins,      end,   down, pgdn, left,
+                                                           keypad_5, right, home, up,   pgup};
   if (c >= 'p' && c <= 'y')
     return pc::Key{static_cast<std::uint8_t>('0' + c - 'p'), digit_scan[c - 'p']};
   switch (c) {
@@ -181,20 +182,18 @@ Step control_sequence(std::string_view s, bool quiet) {
 pc::Key control_key(unsigned char c) {
   switch (c) {
     case 0x00:
-      return extended(0x03);  // Ctrl-@
+      return extended(pc::scan::ctrl_at);
     case 0x08:
     case 0x7F:
       return *key_for_name("Backspace");
     case 0x0A:
       return *key_for_name("Ctrl-J");
     case 0x1C:
-      return {0x1C, 0x2B};
     case 0x1D:
-      return {0x1D, 0x1B};
     case 0x1E:
-      return {0x1E, 0x07};
     case 0x1F:
-      return {0x1F, 0x0C};
+      // Ctrl with \ ] ^ _: the control code, on the key of that character
+      return {c, key_for_character(c + 0x40)->scan};
     default:
       return *key_for_character(c);
   }
@@ -219,10 +218,11 @@ Step plain_key(std::string_view s, bool quiet) {
 pc::Key with_alt(pc::Key key) {
   std::uint8_t ch = key.ch;
   if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) return extended(key.scan);
-  if (ch >= '1' && ch <= '9') return extended(static_cast<std::uint8_t>(0x78 + ch - '1'));
-  if (ch == '0') return extended(0x81);
-  if (ch == '-') return extended(0x82);
-  if (ch == '=') return extended(0x83);
+  if (ch >= '1' && ch <= '9')
+    return extended(static_cast<std::uint8_t>(pc::scan::alt_1 + ch - '1'));
+  if (ch == '0') return extended(pc::scan::alt_0);
+  if (ch == '-') return extended(pc::scan::alt_minus);
+  if (ch == '=') return extended(pc::scan::alt_equals);
   return key;
 }
 

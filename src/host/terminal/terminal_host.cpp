@@ -26,12 +26,14 @@ std::vector<KeySequence> taught_sequences() {
     const char* capability;
     pc::Key key;
   };
+  using namespace pc::scan;
+  static constexpr auto f = [](int n) { return pc::Key{0, static_cast<std::uint8_t>(f1 + n - 1)}; };
   static constexpr Named named[] = {
-      {"kf1", {0, 0x3B}},   {"kf2", {0, 0x3C}},   {"kf3", {0, 0x3D}},   {"kf4", {0, 0x3E}},
-      {"kf5", {0, 0x3F}},   {"kf6", {0, 0x40}},   {"kf7", {0, 0x41}},   {"kf8", {0, 0x42}},
-      {"kf9", {0, 0x43}},   {"kf10", {0, 0x44}},  {"khome", {0, 0x47}}, {"kend", {0, 0x4F}},
-      {"kpp", {0, 0x49}},   {"knp", {0, 0x51}},   {"kich1", {0, 0x52}}, {"kdch1", {0, 0x53}},
-      {"kcuu1", {0, 0x48}}, {"kcud1", {0, 0x50}}, {"kcub1", {0, 0x4B}}, {"kcuf1", {0, 0x4D}},
+      {"kf1", f(1)},      {"kf2", f(2)},        {"kf3", f(3)},        {"kf4", f(4)},
+      {"kf5", f(5)},      {"kf6", f(6)},        {"kf7", f(7)},        {"kf8", f(8)},
+      {"kf9", f(9)},      {"kf10", f(10)},      {"khome", {0, home}}, {"kend", {0, end}},
+      {"kpp", {0, pgup}}, {"knp", {0, pgdn}},   {"kich1", {0, ins}},  {"kdch1", {0, del}},
+      {"kcuu1", {0, up}}, {"kcud1", {0, down}}, {"kcub1", {0, left}}, {"kcuf1", {0, right}},
   };
   std::vector<KeySequence> out;
   for (const Named& n : named) {
