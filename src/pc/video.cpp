@@ -92,8 +92,7 @@ void Video::blank_cell_row(int row, int left, int right, std::uint8_t attribute)
   for (int column = left; column <= right; ++column) {
     clock_.advance(timing::video_cell);
     if (mode() == graphics_mode) {
-      for (int line = 0; line < 8; ++line)
-        memory_[VideoSnapshot::frame_offset(column * 8, row * 8 + line)] = 0;
+      for (int line = 0; line < 8; ++line) memory_[frame_offset(column * 8, row * 8 + line)] = 0;
     } else {
       std::size_t at = text_offset(active_page(), row, column);
       memory_[at] = blank;
@@ -107,8 +106,8 @@ void Video::copy_cell_row(int from, int to, int left, int right) {
     clock_.advance(timing::video_cell);
     if (mode() == graphics_mode) {
       for (int line = 0; line < 8; ++line)
-        memory_[VideoSnapshot::frame_offset(column * 8, to * 8 + line)] =
-            memory_[VideoSnapshot::frame_offset(column * 8, from * 8 + line)];
+        memory_[frame_offset(column * 8, to * 8 + line)] =
+            memory_[frame_offset(column * 8, from * 8 + line)];
     } else {
       std::size_t src = text_offset(active_page(), from, column);
       std::size_t dst = text_offset(active_page(), to, column);
@@ -177,7 +176,7 @@ void Video::advance_line(std::uint8_t page, int column) {
 void Video::draw_glyph(int row, int column, std::uint8_t character) {
   const Glyph& glyph = font8x8_glyph(character);
   for (int line = 0; line < 8; ++line)
-    memory_[VideoSnapshot::frame_offset(column * 8, row * 8 + line)] = glyph[line];
+    memory_[frame_offset(column * 8, row * 8 + line)] = glyph[line];
 }
 
 VideoSnapshot Video::snapshot() const {

@@ -10,6 +10,12 @@ inline constexpr int text_rows = 25, text_columns = 80;
 inline constexpr int frame_width = 640, frame_height = 200;
 inline constexpr std::uint8_t text_mode = 3, graphics_mode = 6;
 
+// Where the byte of pixel (x, y) of the 640x200 frame lies in video memory:
+// even rows in the first bank, odd rows in the second, 80 bytes a row.
+constexpr std::uint16_t frame_offset(int x, int y) {
+  return static_cast<std::uint16_t>(0x2000 * (y & 1) + 80 * (y >> 1) + (x >> 3));
+}
+
 // Everything a screen host needs to draw one picture.
 struct VideoSnapshot {
   std::uint8_t mode = text_mode;
@@ -22,13 +28,12 @@ struct VideoSnapshot {
   std::uint8_t character(int row, int column) const { return memory[cell_offset(row, column)]; }
   std::uint8_t attribute(int row, int column) const { return memory[cell_offset(row, column) + 1]; }
   // Graphics mode: whether a pixel of the 640x200 frame is lit.
-  bool pixel(int x, int y) const { return (memory[frame_offset(x, y)] & (0x80 >> (x & 7))) != 0; }
+  bool pixel(int x, int y) const {
+    return (memory[pc::frame_offset(x, y)] & (0x80 >> (x & 7))) != 0;
+  }
 
   std::size_t cell_offset(int row, int column) const {
     return (active_page * 0x1000u + row * 160u + column * 2u) % video_memory_size;
-  }
-  static std::size_t frame_offset(int x, int y) {
-    return 0x2000u * (y & 1) + 80u * (y >> 1) + (x >> 3);
   }
 };
 

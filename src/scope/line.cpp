@@ -5,7 +5,6 @@
 namespace scope {
 
 namespace {
-constexpr std::uint16_t odd_bank = 0x2000;
 constexpr std::int32_t x_scale = 32, y_scale = 128;
 constexpr int x_shift = 5, y_shift = 7;
 }  // namespace
@@ -49,9 +48,7 @@ void LINE(pc::Pc& pc, LineState& line) {
 
 void PUT_PIXEL(pc::Pc& pc, std::uint16_t x, std::uint16_t y) {
   if (x >= pc::frame_width || y >= pc::frame_height) return;
-  std::uint16_t row_pair = y >> 1;
-  std::uint16_t offset =
-      static_cast<std::uint16_t>((y & 1 ? odd_bank : 0) + ((row_pair * 5) << 4) + (x >> 3));
+  std::uint16_t offset = pc::frame_offset(x, y);
   std::uint8_t mask = static_cast<std::uint8_t>(1 << (7 - (x & 7)));
   pc.video.poke(offset, pc.video.peek(offset) | mask);
 }

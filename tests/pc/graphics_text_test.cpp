@@ -35,7 +35,7 @@ TEST(GraphicsText, DosPrintsDrawGlyphsIntoTheCellsOfBothBanks) {
   pc::VideoSnapshot s = m.screen();
   const pc::Glyph& h = pc::font8x8_glyph('H');
   for (int line = 0; line < 8; ++line)
-    EXPECT_EQ(s.memory[pc::VideoSnapshot::frame_offset(40, 24 + line)], h[line]) << line;
+    EXPECT_EQ(s.memory[pc::frame_offset(40, 24 + line)], h[line]) << line;
   EXPECT_EQ(graphics_text(s, 3, 4, 6), " Hz 7 ");
   EXPECT_EQ(graphics_text(s, 4, 0, 3), "9q ");
   EXPECT_EQ(s.memory[0], 0xFF);

@@ -22,8 +22,7 @@ using Memory = std::array<std::uint8_t, pc::video_memory_size>;
 Memory memory_with(const std::vector<Point>& pixels) {
   Memory memory{};
   for (Point p : pixels)
-    memory[pc::VideoSnapshot::frame_offset(p.x, p.y)] |=
-        static_cast<std::uint8_t>(0x80 >> (p.x & 7));
+    memory[pc::frame_offset(p.x, p.y)] |= static_cast<std::uint8_t>(0x80 >> (p.x & 7));
   return memory;
 }
 

@@ -228,7 +228,7 @@ TEST(ScopeView, FarCursorsAndHugeTbaseWriteNothingOutsideTheFrame) {
     EXPECT_EQ(readout_3, hex_field(c.readout_3));
     for (int y = 24; y < pc::frame_height; ++y)
       for (int x = 0; x < pc::frame_width; x += 8) {
-        std::size_t at = pc::VideoSnapshot::frame_offset(x, y);
+        std::size_t at = pc::frame_offset(x, y);
         ASSERT_EQ(far[at], reference[at]) << x << "," << y;
       }
     for (std::size_t gap : {0x1F40u, 0x3F40u})

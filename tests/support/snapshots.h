@@ -34,7 +34,7 @@ inline pc::VideoSnapshot dark_frame() {
 }
 
 inline void light(pc::VideoSnapshot& s, int x, int y) {
-  s.memory[pc::VideoSnapshot::frame_offset(x, y)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+  s.memory[pc::frame_offset(x, y)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
 }
 
 // The glyphs the PC shows for CP437 bytes, in UTF-8.

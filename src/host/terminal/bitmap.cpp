@@ -31,7 +31,7 @@ Bitmap scale_frame(const pc::VideoSnapshot& frame, int width, int height) {
     std::fill(pooled_row.begin(), pooled_row.end(), 0);
     bool any = false;
     for (int source = rows[y].first; source < rows[y].last; ++source) {
-      const std::uint8_t* bytes = &frame.memory[pc::VideoSnapshot::frame_offset(0, source)];
+      const std::uint8_t* bytes = &frame.memory[pc::frame_offset(0, source)];
       for (int b = 0; b < pc::frame_width / 8; ++b) {
         if (bytes[b] == 0) continue;
         any = true;

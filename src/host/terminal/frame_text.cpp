@@ -14,9 +14,7 @@ constexpr char no_glyph = 0;
 std::uint64_t cell_bits(const pc::VideoSnapshot& frame, int row, int column) {
   std::uint64_t bits = 0;
   for (int line = 0; line < cell_size; ++line)
-    bits =
-        bits << 8 |
-        frame.memory[pc::VideoSnapshot::frame_offset(column * cell_size, row * cell_size + line)];
+    bits = bits << 8 | frame.memory[pc::frame_offset(column * cell_size, row * cell_size + line)];
   return bits;
 }
 
@@ -75,8 +73,7 @@ pc::VideoSnapshot without_text(const pc::VideoSnapshot& frame,
   for (const FrameText& t : texts)
     for (int column = t.column; column < t.column + static_cast<int>(t.text.size()); ++column)
       for (int line = 0; line < cell_size; ++line)
-        rest.memory[pc::VideoSnapshot::frame_offset(column * cell_size, t.row * cell_size + line)] =
-            0;
+        rest.memory[pc::frame_offset(column * cell_size, t.row * cell_size + line)] = 0;
   return rest;
 }
 

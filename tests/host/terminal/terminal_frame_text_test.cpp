@@ -34,7 +34,7 @@ void draw_text(pc::VideoSnapshot& s, int row, int column, const std::string& tex
   for (char c : text) {
     const pc::Glyph& glyph = pc::font8x8_glyph(static_cast<std::uint8_t>(c));
     for (int line = 0; line < 8; ++line)
-      s.memory[pc::VideoSnapshot::frame_offset(column * 8, row * 8 + line)] = glyph[line];
+      s.memory[pc::frame_offset(column * 8, row * 8 + line)] = glyph[line];
     ++column;
   }
 }
