@@ -16,6 +16,9 @@ inline constexpr std::uint8_t row_of(std::uint16_t position) {
 inline constexpr std::uint8_t column_of(std::uint16_t position) {
   return position & 0xFF;
 }
+inline constexpr std::uint16_t position_at(int row, int column) {
+  return static_cast<std::uint16_t>(row << 8 | column);
+}
 
 void LOCATE(pc::Pc& pc, std::uint16_t position);
 void CLR_SCRN(pc::Pc& pc);

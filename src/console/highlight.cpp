@@ -9,33 +9,29 @@ constexpr std::uint16_t menu_top = 0x0704, menu_bottom = 0x1604;
 constexpr std::uint16_t grid_first = 0x0000, grid_last = 0x132D;
 constexpr std::uint8_t grid_rows = 20, grid_column_step = 15, grid_columns_end = 60;
 
-std::uint16_t at(int row, int column) {
-  return static_cast<std::uint16_t>(row << 8 | column);
-}
-
 std::uint16_t CUR_DOWN(std::uint8_t mode, std::uint16_t p) {
-  if (mode == menu_mode) return p == menu_bottom ? p : at(row_of(p) + 1, column_of(p));
+  if (mode == menu_mode) return p == menu_bottom ? p : position_at(row_of(p) + 1, column_of(p));
   if (p == grid_last) return grid_first;
-  if (row_of(p) + 1 == grid_rows) return at(0, column_of(p) + grid_column_step);
-  return at(row_of(p) + 1, column_of(p));
+  if (row_of(p) + 1 == grid_rows) return position_at(0, column_of(p) + grid_column_step);
+  return position_at(row_of(p) + 1, column_of(p));
 }
 
 std::uint16_t CUR_UP(std::uint8_t mode, std::uint16_t p) {
-  if (mode == menu_mode) return p == menu_top ? p : at(row_of(p) - 1, column_of(p));
+  if (mode == menu_mode) return p == menu_top ? p : position_at(row_of(p) - 1, column_of(p));
   if (p == grid_first) return grid_last;
-  if (row_of(p) == 0) return at(grid_rows - 1, column_of(p) - grid_column_step);
-  return at(row_of(p) - 1, column_of(p));
+  if (row_of(p) == 0) return position_at(grid_rows - 1, column_of(p) - grid_column_step);
+  return position_at(row_of(p) - 1, column_of(p));
 }
 
 std::uint16_t CUR_RIGHT(std::uint16_t p) {
   int column = column_of(p) + grid_column_step;
-  return at(row_of(p), column >= grid_columns_end ? 0 : column);
+  return position_at(row_of(p), column >= grid_columns_end ? 0 : column);
 }
 
 std::uint16_t CUR_LEFT(std::uint16_t p) {
   int column =
       column_of(p) == 0 ? grid_columns_end - grid_column_step : column_of(p) - grid_column_step;
-  return at(row_of(p), column);
+  return position_at(row_of(p), column);
 }
 
 }  // namespace

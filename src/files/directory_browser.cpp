@@ -24,10 +24,6 @@ constexpr std::size_t text_at = 2, found_name_at = 30, found_name_end = 43;
 void clear_text(std::span<std::uint8_t> name_buffer) {
   std::fill(name_buffer.begin() + 1, name_buffer.end(), 0);
 }
-
-std::uint16_t at(int row, int column) {
-  return static_cast<std::uint16_t>(row << 8 | column);
-}
 }  // namespace
 
 void DISPLAY(Program& p) {
@@ -37,7 +33,7 @@ void DISPLAY(Program& p) {
   FILENM[3] = '.';
   FILENM[4] = '*';
   do RE_DRW_DIR(p);
-  while (INVALID(p));
+  while (INVALID(p) == AfterBrowserKey::relist);
 }
 
 void RE_DRW_DIR(Program& p) {
@@ -59,7 +55,7 @@ void RE_DRW_DIR(Program& p) {
       row = 0;
       column += column_step;
     }
-    h.CURSOR = at(row, column);
+    h.CURSOR = position_at(row, column);
   }
   LOCATE(p.pc, footer_position);
   print(p.pc, MSG16);
@@ -67,7 +63,7 @@ void RE_DRW_DIR(Program& p) {
   SET_CURSOR(p.pc, h, highlight_attribute);
 }
 
-bool INVALID(Program& p) {
+AfterBrowserKey INVALID(Program& p) {
   for (;;) {
     NO_CUR(p.pc);
     pc::Key key = p.pc.bios.read_key();
@@ -76,16 +72,16 @@ bool INVALID(Program& p) {
         GET_SCAN(p.pc, p.highlight, key.scan);
         break;
       case BrowserKey::leave:
-        return false;
+        return AfterBrowserKey::leave;
       case BrowserKey::change_pattern:
         SET_PATH(p);
-        return true;
+        return AfterBrowserKey::relist;
       case BrowserKey::delete_file:
         DEL_FILE(p);
-        return true;
+        return AfterBrowserKey::relist;
       case BrowserKey::load:
         LOAD_F_NAME(p);
-        return false;
+        return AfterBrowserKey::leave;
       case BrowserKey::nothing:
         break;
     }
@@ -104,7 +100,7 @@ void READ_SCREEN(Program& p) {
   clear_text(FILENM);
   for (std::size_t i = 0; i < cells_read_back; ++i) {
     FILENM[text_at + i] = read_cell(p.pc);
-    h.CURSOR = at(row_of(h.CURSOR), column_of(h.CURSOR) + 1);
+    h.CURSOR = position_at(row_of(h.CURSOR), column_of(h.CURSOR) + 1);
     LOCATE(p.pc, h.CURSOR);
   }
   std::replace(FILENM.begin() + text_at, FILENM.end(), std::uint8_t{' '}, std::uint8_t{0});

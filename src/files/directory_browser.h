@@ -10,8 +10,9 @@ void DISPLAY(core::Program& p);
 
 // The steps of DISPLAY.
 void RE_DRW_DIR(core::Program& p);
-// The key loop; true when the listing is to be drawn again.
-bool INVALID(core::Program& p);
+// The key loop.
+enum class AfterBrowserKey { relist, leave };
+AfterBrowserKey INVALID(core::Program& p);
 void PRINT(core::Program& p);
 void READ_SCREEN(core::Program& p);
 void SET_PATH(core::Program& p);

@@ -9,6 +9,6 @@ namespace scope {
 // readouts. A key waiting between two segments of the trace ends the pass
 // at once, trace only, and leaves the key in the buffer; returns whether
 // the pass was complete.
-bool draw_pass(core::Program& p);
+[[nodiscard]] bool draw_pass(core::Program& p);
 
 }  // namespace scope

@@ -11,7 +11,9 @@ void SCOPE(core::Program& p) {
   view.CURSOR_X = 1;
   view.CURSOR_O = 1;
   do {
-    draw_pass(p);
+    // A pass cut short leaves its key waiting, and that key is read next
+    // whether the pass was complete or not.
+    [[maybe_unused]] bool complete = draw_pass(p);
   } while (apply_view_key(view, p.state.START_ADDR, p.pc.bios.read_key()) == AfterKey::redraw);
   p.pc.video.set_mode(pc::text_mode);
 }

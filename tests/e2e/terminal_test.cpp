@@ -13,12 +13,10 @@
 #include <functional>
 #include <thread>
 
-#include "host/app/break_signals.h"
-#include "host/terminal/terminal_host.h"
+#include "e2e/every_byte_screen.h"
 #include "pane_cells.h"
 #include "support/audio_files.h"
 #include "support/program_run.h"
-#include "support/snapshots.h"
 #include "support/tmux.h"
 
 namespace {
@@ -431,54 +429,13 @@ TEST(TerminalProgram, StatusLineShowsTheProgressOfASlowPlayback) {
   expect_clean_terminal(tmux);
 }
 
-// The child below, run inside tmux: a screen holding every byte value and
-// an escape sequence, as a file name or a loaded sample could put there.
-constexpr const char* child_variable = "QUILLMERE_TERMINAL_CHILD";
-const std::string attack =
-    "\x1b]2;hacked\a\x1b[31;42m\x1b[?25l\x1b[2J\x9b"
-    "1;1H";
-
-pc::VideoSnapshot every_byte_screen() {
-  pc::VideoSnapshot s = testing_support::blank_text_screen();
-  for (int code = 0; code < 256; ++code)
-    s.memory[s.cell_offset(code / 32, code % 32)] = static_cast<std::uint8_t>(code);
-  testing_support::put_text(s, 10, 0, attack);
-  // The file error row's blinking red.
-  s.memory[s.cell_offset(12, 0)] = 'E';
-  s.memory[s.cell_offset(12, 0) + 1] = 0x84;
-  s.cursor_row = 20;
-  s.cursor_column = 10;
-  s.cursor_start = 6;
-  s.cursor_end = 7;
-  return s;
-}
-
-TEST(TerminalScreenChild, ShowsEveryByteUntilAKey) {
-  if (std::getenv(child_variable) == nullptr)
-    GTEST_SKIP() << "run inside tmux by EveryByteArrivesAsItsGlyph";
-  // The terminal's resize signal goes back to whoever had it before, as
-  // every change the terminal session makes is undone.
-  struct sigaction before {};
-  before.sa_handler = SIG_IGN;
-  sigaction(SIGWINCH, &before, nullptr);
-  {
-    host::terminal::TerminalHost host(host::break_request(), [] { return std::string("child"); });
-    host.show(every_byte_screen());
-    pc::Clock clock(4'772'727.0, pc::Speed::realtime);
-    while (!host.keys().poll(clock.now())) host.keys().wait(clock);
-  }
-  struct sigaction after {};
-  sigaction(SIGWINCH, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, SIG_IGN);
-}
-
 TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {
   Tmux tmux(80, 25);
   tmux.set_title("untouched");
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  Running child(tmux,
-                std::string("env ") + child_variable + "=1 " + self +
-                    " --gtest_color=no --gtest_filter=TerminalScreenChild.ShowsEveryByteUntilAKey");
+  // The child is built beside this test.
+  std::filesystem::path child_binary =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "every_byte_child";
+  Running child(tmux, child_binary.string());
   ASSERT_TRUE(tmux.wait_for_text("hacked")) << tmux.capture();
   auto pane = parse_pane(tmux.capture(true));
   for (int row = 0; row < 8; ++row) {
@@ -486,8 +443,8 @@ TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {
     for (int code = row * 32; code < row * 32 + 32; ++code) bytes += static_cast<char>(code);
     EXPECT_EQ(row_text(pane, row, 0, 32), testing_support::glyphs(bytes)) << "row " << row;
   }
-  EXPECT_EQ(row_text(pane, 10, 0, static_cast<int>(attack.size())),
-            testing_support::glyphs(attack));
+  EXPECT_EQ(row_text(pane, 10, 0, static_cast<int>(testing_support::attack.size())),
+            testing_support::glyphs(testing_support::attack));
   EXPECT_EQ(pane[10][12].foreground, 248) << "light grey, not red";
   EXPECT_EQ(pane[10][12].background, 16);
   EXPECT_TRUE(pane[12][0].blink);

@@ -78,9 +78,4 @@ SDL_AudioSpec open_device(std::optional<SdlAudioDevice>& device, bool capture,
   return granted;
 }
 
-std::string SdlAudioDevice::driver() const {
-  const char* name = SDL_GetCurrentAudioDriver();
-  return name != nullptr ? name : "";
-}
-
 }  // namespace host

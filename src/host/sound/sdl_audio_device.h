@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <optional>
-#include <string>
 
 namespace host {
 
@@ -44,7 +43,6 @@ class SdlAudioDevice {
   void start() { SDL_PauseAudioDevice(id_, 0); }
   // Closing waits for a callback under way; none runs after it.
   void close();
-  std::string driver() const;
 
  private:
   SdlAudio audio_;

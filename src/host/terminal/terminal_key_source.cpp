@@ -16,6 +16,8 @@ void TerminalKeySource::request_break() {
 }
 
 void TerminalKeySource::wake() {
+  // Taking the lock orders this wake after a waiter's check of its
+  // condition, so the notify cannot fall between that check and its sleep.
   { std::lock_guard lock(mutex_); }
   arrived_.notify_all();
 }
