@@ -1,6 +1,7 @@
 #pragma once
 
-// A pulseaudio server of the benchmarks' own, with a null sink and a null
+// A PulseAudio-protocol server of the benchmarks' own (pulseaudio, or
+// PipeWire's where that is the machine's), with a null sink and a null
 // source, and what the sound benchmarks measure through it: CPU time, and
 // the moment sound first reaches the sink, heard on the sink's monitor.
 
@@ -59,15 +60,11 @@ class SoundServer {
     setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
     setenv("HOME", dir_.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    running_ = std::system(
-                   "pulseaudio --daemonize --exit-idle-time=-1 -n "
-                   "--load=module-native-protocol-unix "
-                   "--load='module-null-sink sink_name=bench_sink' "
-                   "--load='module-null-source source_name=bench_source max_latency_msec=20' "
-                   ">/dev/null 2>&1 && pactl set-default-source bench_source") == 0;
+    running_ =
+        std::system((script_ + " start '" + dir_ + "' bench_sink bench_source").c_str()) == 0;
   }
   ~SoundServer() {
-    if (running_) std::system("pulseaudio --kill >/dev/null 2>&1");
+    if (running_) std::system((script_ + " stop '" + dir_ + "'").c_str());
     if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   bool running() const { return running_; }
@@ -81,6 +78,7 @@ class SoundServer {
   }
 
  private:
+  std::string script_ = QUILLMERE_SOURCE_DIR "/scripts/private-sound-server";
   std::string dir_;
   bool running_ = false;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/app/app.h"
+#include "host/app/option_table.h"
 #include "host/app/version.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     host::Options options =
         host::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
-      std::fputs(host::usage_text, stdout);
+      std::fputs(host::usage_text().c_str(), stdout);
       return 0;
     }
     if (options.version) {

@@ -34,11 +34,11 @@ const std::map<std::string, std::set<std::string>> allowed = {
     {"host/keys", {"host/text", "host/paths", "pc"}},
     {"host/streams", {"host/text", "host/paths", "pc"}},
     {"host/sound", {"host/streams", "pc"}},
-    {"host/disk", {"host/text", "pc"}},
+    {"host/disk", {"host/text", "host/streams", "pc"}},
     {"host/terminal", {"host/text", "host/keys", "pc"}},
     {"host/app",
      {"host/text", "host/keys", "host/paths", "host/streams", "host/sound", "host/disk",
-      "host/terminal", "menu", "pc"}},
+      "host/terminal", "menu", "sampling/sample_periods.h", "pc"}},
     {"main", {"host/app"}},
 };
 

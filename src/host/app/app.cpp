@@ -1,5 +1,7 @@
 #include "host/app/app.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "host/text/visible_text.h"
 #include "menu/main_menu.h"
 #include "pc/machine_stop.h"
+#include "sampling/sample_periods.h"
 
 namespace host {
 
@@ -37,7 +40,8 @@ void check_option_paths(const Options& o) {
   if (!is_device_word(o.input)) inputs.push_back({"--input", o.input});
   if (!o.input2.empty()) inputs.push_back({"--input2", o.input2});
   if (!o.keys.empty()) inputs.push_back({"--keys", o.keys});
-  if (!is_device_word(o.output)) outputs.push_back({"--output", o.output});
+  for (const std::string& output : o.outputs)
+    if (!is_device_word(output)) outputs.push_back({"--output", output});
   if (!o.da_log.empty()) outputs.push_back({"--da-log", o.da_log});
   if (!o.screen_dump.empty()) outputs.push_back({"--screen-dump", o.screen_dump});
   check_paths(inputs, outputs);
@@ -82,7 +86,7 @@ SoundDevices open_sound_devices(const Options& o) {
   const bool headless = !o.keys.empty();
   if (o.input == "sound" && o.input2.empty() && (o.input_given || !headless))
     sound.input = open_sound_device<SoundInput>(o.input_given, o.cpu_hz, "the input is silence");
-  if (o.output == "sound" && (o.output_given || !headless))
+  if (o.outputs_sound() && (o.output_given || !headless))
     sound.output = open_sound_device<SoundOutput>(o.output_given, o.cpu_hz, "there is no output");
   return sound;
 }
@@ -96,7 +100,7 @@ void report_sound_trouble(const SoundDevices& sound) {
 
 struct Outputs {
   explicit Outputs(double cpu_hz) : split(cpu_hz, &break_request()) {}
-  std::unique_ptr<WavOutput> wav;
+  std::vector<std::unique_ptr<WavOutput>> wavs;
   std::unique_ptr<DaLog> log;
   SplitOutput split;
 };
@@ -120,6 +124,12 @@ void report_output_errors(const Outputs& outputs, int& status) {
   }
 }
 
+// A WAV save's rate: the one `p` plays its samples at under the current RATE.
+std::uint32_t playback_rate_hz(double cpu_hz, const core::Program& program) {
+  return static_cast<std::uint32_t>(
+      std::max(1L, std::lround(cpu_hz / sampling::dump_period(program.state.RATE))));
+}
+
 // A name from the command line, as the status line shows it: its own
 // name without folders, every byte visible, short enough to leave room.
 std::string shown_name(const std::string& path) {
@@ -139,14 +149,15 @@ std::string card_status(const Options& o, const SoundDevices& sound, const Audio
     input = file->position_text(now, shown_name);
   else if (o.input == "sound")
     input = "silence (no sound device)";
-  std::string output = o.output;
-  if (sound.output)
-    output = sound.output->status_text();
-  else if (o.output == "sound")
-    output = "none (no sound device)";
-  else if (!is_device_word(o.output))
-    output = shown_name(o.output);
-  return "input: " + input + "  output: " + output;
+  std::string outputs;
+  for (const std::string& output : o.outputs) {
+    if (!outputs.empty()) outputs += " + ";
+    if (output == "sound")
+      outputs += sound.output ? sound.output->status_text() : "none (no sound device)";
+    else
+      outputs += shown_name(output);
+  }
+  return "input: " + input + "  output: " + (outputs.empty() ? "none" : outputs);
 }
 
 // The terminal as the PC's screen, keyboard and speaker (unless the sound
@@ -188,19 +199,12 @@ int run_program(const Options& o) {
     script =
         std::make_unique<ScriptedKeySource>(parse_key_script(read_key_script(o.keys)), o.cpu_hz);
   std::unique_ptr<AudioFileInput> input = open_input(o);
-  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()));
+  const core::Program* saving = nullptr;  // the program, once it exists
+  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()),
+                [&o, &saving] { return playback_rate_hz(o.cpu_hz, *saving); });
   SoundDevices sound = open_sound_devices(o);
-  Outputs outputs(o.cpu_hz);
-  if (sound.output) outputs.split.add(*sound.output);
-  if (!is_device_word(o.output)) {
-    outputs.wav = std::make_unique<WavOutput>(o.output, o.output_rate_hz, o.cpu_hz);
-    outputs.split.add(*outputs.wav);
-  }
-  if (!o.da_log.empty()) {
-    outputs.log = std::make_unique<DaLog>(o.da_log, o.cpu_hz);
-    outputs.split.add(*outputs.log);
-  }
   install_break_signals();
+  // The terminal can refuse the run too: it starts before any output is made.
   pc::Hosts hosts;
   std::unique_ptr<terminal::TerminalHost> terminal;
   const pc::Pc* shown_machine = nullptr;
@@ -208,6 +212,17 @@ int run_program(const Options& o) {
     hosts.keys = script.get();
   else
     terminal = start_terminal(o, sound, input.get(), shown_machine, hosts);
+  Outputs outputs(o.cpu_hz);
+  if (sound.output) outputs.split.add(*sound.output);
+  for (const std::string& output : o.outputs) {
+    if (is_device_word(output)) continue;
+    outputs.wavs.push_back(std::make_unique<WavOutput>(output, o.output_rate_hz, o.cpu_hz));
+    outputs.split.add(*outputs.wavs.back());
+  }
+  if (!o.da_log.empty()) {
+    outputs.log = std::make_unique<DaLog>(o.da_log, o.cpu_hz);
+    outputs.split.add(*outputs.log);
+  }
   if (sound.input)
     hosts.input = sound.input.get();
   else
@@ -222,6 +237,7 @@ int run_program(const Options& o) {
   shown_machine = machine.get();
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
   auto program = std::make_unique<core::Program>(*machine);
+  saving = program.get();
 
   int status = 0;
   bool input_ended = false;

@@ -13,10 +13,11 @@ namespace host {
 // How the emulated PC meets this computer; the program's own settings are
 // never read from anywhere.
 struct Options {
-  std::string input = "sound";   // sound, silence or an audio file
-  std::string input2;            // channel 2 from another file
-  bool input_loop = false;       // a file input repeats from its start
-  std::string output = "sound";  // sound, none or a WAV file
+  std::string input = "sound";  // sound, silence or an audio file
+  std::string input2;           // channel 2 from another file
+  bool input_loop = false;      // a file input repeats from its start
+  // Each fed from the one converter: sound or a WAV file; none for --output=none.
+  std::vector<std::string> outputs = {"sound"};
   bool input_given = false, output_given = false;
   int output_rate_hz = 48000;
   std::string da_log;
@@ -27,6 +28,12 @@ struct Options {
   std::optional<double> max_seconds;
   std::map<char, std::string> drives;  // DOS drive letter -> directory
   bool help = false, version = false;
+
+  bool outputs_sound() const {
+    for (const std::string& o : outputs)
+      if (o == "sound") return true;
+    return false;
+  }
 };
 
 // The ranges of the numbers: a clock a user can watch, and times whose
@@ -34,9 +41,8 @@ struct Options {
 inline constexpr double min_cpu_mhz = 0.5, max_cpu_mhz = 1000;
 inline constexpr double max_run_seconds = 1e6;
 
-// Throws std::invalid_argument with a message for the user.
+// Throws std::invalid_argument with a message for the user; an unknown
+// option's message carries the usage.
 Options parse_command_line(const std::vector<std::string>& arguments);
-
-extern const char usage_text[];
 
 }  // namespace host

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "host/text/cp437.h"
 #include "host/disk/search_pattern.h"
 #include "host/disk/short_names.h"
+#include "host/text/cp437.h"
 
 namespace host {
 

@@ -14,7 +14,8 @@ namespace host {
 using pc::DosError;
 using pc::DosResult;
 
-HostDisk::HostDisk(DriveMap drives) : drives_(std::move(drives)) {}
+HostDisk::HostDisk(DriveMap drives, WavRate wav_rate_hz)
+    : drives_(std::move(drives)), wav_rate_hz_(std::move(wav_rate_hz)) {}
 
 HostDisk::~HostDisk() {
   for (OpenFile& file : files_)
@@ -43,7 +44,12 @@ DosResult HostDisk::create(std::string_view name) {
   if (resolved.error != DosError::none) return {0, resolved.error};
   std::optional<std::uint16_t> handle = free_handle();
   if (!handle) return {0, DosError::too_many_open_files};
-  int error = files_[*handle - first_handle].written.create(resolved.path);
+  OpenFile& file = files_[*handle - first_handle];
+  int error = file.written.create(resolved.path);
+  file.wav_save.reset();
+  if (error == 0 && names_wav(name))
+    error = file.wav_save.emplace(wav_rate_hz_()).begin(file.written);
+  if (error != 0) file.written.abandon();
   if (error == ENOENT) return {0, DosError::path_not_found};  // the directory is missing
   if (error != 0) return {0, dos_error_of(error)};
   return {*handle, DosError::none};
@@ -67,6 +73,12 @@ DosResult HostDisk::open_read(std::string_view name) {
     ::close(fd);
     return {0, DosError::access_denied};
   }
+  DosError refused = DosError::none;
+  files_[*handle - first_handle].wav_load = WavLoad::open(fd, refused);
+  if (refused != DosError::none) {
+    ::close(fd);
+    return {0, refused};
+  }
   files_[*handle - first_handle].read_fd = fd;
   return {*handle, DosError::none};
 }
@@ -75,6 +87,7 @@ DosResult HostDisk::read(std::uint16_t handle, std::span<std::uint8_t> into) {
   OpenFile* file = file_of(handle);
   if (file == nullptr) return {0, DosError::invalid_handle};
   if (file->read_fd < 0) return {0, DosError::access_denied};
+  if (file->wav_load) return file->wav_load->read(into);
   read_space_.resize(std::max(read_space_.size(), into.size()));
   std::size_t done = 0;
   while (done < into.size()) {
@@ -94,7 +107,8 @@ DosResult HostDisk::write(std::uint16_t handle, std::span<const std::uint8_t> fr
   OpenFile* file = file_of(handle);
   if (file == nullptr) return {0, DosError::invalid_handle};
   if (!file->written.is_open()) return {0, DosError::access_denied};
-  int error = file->written.write_all(from);
+  int error =
+      file->wav_save ? file->wav_save->write(file->written, from) : file->written.write_all(from);
   if (error == 0) return {static_cast<std::uint16_t>(from.size()), DosError::none};
   // DOS tells of a full disk by the count alone.
   DosError code = dos_error_of(error);
@@ -111,6 +125,7 @@ DosError HostDisk::close(std::uint16_t handle) {
   OpenFile* file = file_of(handle);
   if (file == nullptr) return DosError::invalid_handle;
   if (file->read_fd >= 0) {
+    file->wav_load.reset();
     ::close(file->read_fd);
     file->read_fd = -1;
     return DosError::none;

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/disk/directory_search.h"
 #include "host/disk/dos_names.h"
 #include "host/disk/replacing_file.h"
+#include "host/disk/wav_load.h"
+#include "host/disk/wav_save.h"
 #include "pc/disk_files.h"
 
 namespace host {
@@ -14,10 +19,14 @@ namespace host {
 // a directory, FIFO, socket or device is "access denied" and never blocks.
 // New files get 0666 less the umask; a file written over keeps its
 // permissions. Files still open when the program stops are closed as
-// pc::DiskFiles says.
+// pc::DiskFiles says. A file saved under a name ending in .WAV gets a WAV
+// header before its samples, at the rate `wav_rate_hz` gives at its
+// create; a WAV file read gives its samples (see WavSave and WavLoad).
 class HostDisk : public pc::DiskFiles {
  public:
-  explicit HostDisk(DriveMap drives);
+  using WavRate = std::function<std::uint32_t()>;
+  explicit HostDisk(
+      DriveMap drives, WavRate wav_rate_hz = [] { return std::uint32_t{8000}; });
   ~HostDisk() override;
   HostDisk(const HostDisk&) = delete;
   HostDisk& operator=(const HostDisk&) = delete;
@@ -44,6 +53,8 @@ class HostDisk : public pc::DiskFiles {
   struct OpenFile {
     int read_fd = -1;
     ReplacingFile written;
+    std::optional<WavSave> wav_save;
+    std::unique_ptr<WavLoad> wav_load;
     bool in_use() const { return read_fd >= 0 || written.is_open(); }
   };
   OpenFile* file_of(std::uint16_t handle);
@@ -51,6 +62,7 @@ class HostDisk : public pc::DiskFiles {
   std::optional<std::uint16_t> free_handle() const;
 
   DriveMap drives_;
+  WavRate wav_rate_hz_;
   std::array<OpenFile, handle_count> files_;
   DirectorySearch search_;
   std::uint8_t search_drive_ = 0;

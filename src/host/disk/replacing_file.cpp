@@ -112,4 +112,17 @@ void ReplacingFile::abandon() {
   beside_.clear();
 }
 
+int ReplacingFile::overwrite_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (offset + bytes.size() > size_) return EINVAL;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace host

@@ -22,6 +22,8 @@ class ReplacingFile {
   int create(const std::filesystem::path& name);
   // All of `from`, or nothing of it (ENOSPC for a disk that took less).
   int write_all(std::span<const std::uint8_t> from);
+  // Bytes already written, written again at `offset` (a header's counts).
+  int overwrite_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   // The file as it stands takes the name's place; on failure it is dropped.
   int commit();
   // Commits and closes, unless a write failed before any commit: then the

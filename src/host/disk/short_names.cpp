@@ -1,7 +1,7 @@
 #include "host/disk/short_names.h"
 
-#include "host/text/cp437.h"
 #include "host/disk/search_pattern.h"
+#include "host/text/cp437.h"
 
 namespace host {
 

@@ -9,18 +9,11 @@
 #include <stdexcept>
 
 #include "host/paths/file_paths.h"
+#include "host/streams/unsigned_8.h"
 
 namespace host {
 
 namespace {
-// libsndfile gives every format as -1.0..1.0 (floats as they are, possibly
-// beyond): 128 steps each side, so that an 8-bit file keeps its bytes.
-std::uint8_t to_unsigned_8(double x) {
-  if (std::isnan(x)) return 128;
-  double level = std::floor(x * 128.0 + 128.0);
-  return static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
-}
-
 std::string open_failure(int error) {
   switch (error) {
     case SF_ERR_UNRECOGNISED_FORMAT:

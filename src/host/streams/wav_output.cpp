@@ -10,25 +10,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/streams/wav_header.h"
+
 namespace host {
 
 namespace {
 constexpr std::size_t block_frames = 8192;
-
-// RIFF header, a 28-byte chunk that is JUNK in a plain WAV file and ds64
-// (the 64-bit sizes) once it is RF64, fmt, and the data chunk's header.
-constexpr std::size_t header_bytes = 80;
-constexpr std::uint64_t riff_overhead = header_bytes - 8;  // the RIFF size less the data
-
-void put_tag(std::uint8_t* at, const char* tag) {
-  std::memcpy(at, tag, 4);
-}
-
-template <typename Unsigned>
-void put_le(std::uint8_t* at, Unsigned value) {
-  for (std::size_t i = 0; i < sizeof(Unsigned); ++i)
-    at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+constexpr std::size_t header_bytes = wav_header_bytes;
+constexpr std::uint64_t riff_overhead = wav_riff_overhead;  // the RIFF size less the data
 }  // namespace
 
 WavOutput::WavOutput(const std::string& path, int rate_hz, double clock_hz,
@@ -109,28 +98,8 @@ void WavOutput::append(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void WavOutput::write_header(std::uint64_t riff_bytes) {
-  std::array<std::uint8_t, header_bytes> h{};
-  const bool rf64 = riff_bytes > riff_limit_;
-  put_tag(&h[0], rf64 ? "RF64" : "RIFF");
-  put_le<std::uint32_t>(&h[4], rf64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(riff_bytes));
-  put_tag(&h[8], "WAVE");
-  put_tag(&h[12], rf64 ? "ds64" : "JUNK");
-  put_le<std::uint32_t>(&h[16], 28);
-  if (rf64) {
-    put_le<std::uint64_t>(&h[20], riff_bytes);
-    put_le<std::uint64_t>(&h[28], data_bytes_);
-    put_le<std::uint64_t>(&h[36], data_bytes_);  // one byte a frame
-  }
-  put_tag(&h[48], "fmt ");
-  put_le<std::uint32_t>(&h[52], 16);
-  put_le<std::uint16_t>(&h[56], 1);  // PCM
-  put_le<std::uint16_t>(&h[58], 1);  // mono
-  put_le<std::uint32_t>(&h[60], static_cast<std::uint32_t>(rate_hz_));
-  put_le<std::uint32_t>(&h[64], static_cast<std::uint32_t>(rate_hz_));  // bytes a second
-  put_le<std::uint16_t>(&h[68], 1);                                     // bytes a frame
-  put_le<std::uint16_t>(&h[70], 8);                                     // bits a sample
-  put_tag(&h[72], "data");
-  put_le<std::uint32_t>(&h[76], rf64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(data_bytes_));
+  const std::array<std::uint8_t, header_bytes> h =
+      wav_header(static_cast<std::uint32_t>(rate_hz_), data_bytes_, riff_bytes, riff_limit_);
   if (::pwrite(fd_, h.data(), h.size(), 0) != static_cast<ssize_t>(h.size()))
     fail(std::strerror(errno));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/streams/split_output.h"
+#include "host/streams/wav_header.h"
 
 namespace host {
 
@@ -17,7 +18,7 @@ namespace host {
 class WavOutput : public FileOutput {
  public:
   // The largest RIFF size of a plain WAV file; a test may set a smaller one.
-  static constexpr std::uint64_t plain_wav_limit = 0xFFFFFFFF;
+  static constexpr std::uint64_t plain_wav_limit = host::plain_wav_limit;
 
   // Throws std::runtime_error when the file cannot be created.
   WavOutput(const std::string& path, int rate_hz, double clock_hz,

@@ -11,7 +11,7 @@ using host::parse_command_line;
 TEST(CommandLine, DefaultsChooseTheSoundDeviceAndTheTerminal) {
   host::Options o = parse_command_line({});
   EXPECT_EQ(o.input, "sound");
-  EXPECT_EQ(o.output, "sound");
+  EXPECT_EQ(o.outputs, std::vector<std::string>{"sound"});
   EXPECT_FALSE(o.speed);
   EXPECT_DOUBLE_EQ(o.cpu_hz, 4'772'727.0);
   EXPECT_EQ(o.output_rate_hz, 48000);
@@ -24,7 +24,7 @@ TEST(CommandLine, EveryOptionIsTaken) {
        "--max-seconds=2.5", "--drive=c:/tmp", "--drive=A:."});
   EXPECT_EQ(o.input, "in.wav");
   EXPECT_EQ(o.input2, "two.wav");
-  EXPECT_EQ(o.output, "out.wav");
+  EXPECT_EQ(o.outputs, std::vector<std::string>{"out.wav"});
   EXPECT_EQ(o.output_rate_hz, 44100);
   EXPECT_EQ(o.da_log, "da.log");
   EXPECT_EQ(o.speed, pc::Speed::realtime);
@@ -52,7 +52,12 @@ TEST(CommandLine, ValuesFollowAnEqualsSignOrComeNextAndRangesIncludeTheirEnds) {
 TEST(CommandLine, WrongOptionsAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
       {"--inptu=x"},
-      {"input=x"},
+      {"a.wav", "b.wav"},
+      {"--input=a.wav", "b.wav"},
+      {"--output=sound", "--output=sound"},
+      {"--output=a.wav", "--output=a.wav"},
+      {"--output=silence"},
+      {"-x"},
       {"--input="},
       {"--speed=fast"},
       {"--cpu-mhz=0"},
@@ -79,6 +84,36 @@ TEST(CommandLine, WrongOptionsAreRefusedWithAReason) {
   };
   for (const auto& arguments : cases)
     EXPECT_THROW(parse_command_line(arguments), std::invalid_argument) << arguments[0];
+}
+
+// What a sox user types: -h, a file alone as the input, and an output
+// given twice for both.
+TEST(CommandLine, ShortHelpAFileAloneAndTwoOutputsAreTaken) {
+  EXPECT_TRUE(parse_command_line({"-h"}).help);
+  host::Options alone = parse_command_line({"--keys", "k.txt", "speech.wav"});
+  EXPECT_EQ(alone.input, "speech.wav");
+  EXPECT_TRUE(alone.input_given);
+  EXPECT_EQ(alone.keys, "k.txt");
+  const struct {
+    std::vector<std::string> arguments, outputs;
+  } cases[] = {
+      {{"--output=sound", "--output=take.wav"}, {"sound", "take.wav"}},
+      {{"--output=take.wav", "--output", "sound"}, {"take.wav", "sound"}},
+      {{"--output=none"}, {}},
+      {{"--output=none", "--output=o.wav"}, {"o.wav"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_command_line(c.arguments).outputs, c.outputs);
+}
+
+TEST(CommandLine, AnUnknownOptionFailsWithTheUsage) {
+  try {
+    parse_command_line({"--frobnicate"});
+    FAIL() << "an unknown option was taken";
+  } catch (const std::invalid_argument& e) {
+    std::string message = e.what();
+    EXPECT_TRUE(message.starts_with("unknown option '--frobnicate'\nusage: quillmere")) << message;
+    EXPECT_NE(message.find("-h, --help"), std::string::npos) << message;
+  }
 }
 
 }  // namespace
