@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "host/app/app.h"
+#include "host/app/process_start.h"
 #include "host/app/version.h"
 
 int main(int argc, char** argv) {
+  host::prepare_process();
   try {
     host::Options options =
         host::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));

@@ -100,8 +100,8 @@ struct Outputs {
   SplitOutput split;
 };
 
-// Renders the outputs up to the end; a break while that takes long ends
-// it with the break's status.
+// Renders the outputs up to the end; a break while that takes long, or
+// before it (during the screen dump), ends it with the break's status.
 void finish_outputs(Outputs& outputs, pc::Cycles end, int& status) {
   try {
     outputs.split.finish(end);
@@ -186,7 +186,7 @@ int run_program(const Options& o) {
     script =
         std::make_unique<ScriptedKeySource>(parse_key_script(read_key_script(o.keys)), o.cpu_hz);
   std::unique_ptr<AudioFileInput> input = open_input(o);
-  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()));
+  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()), &break_status());
   SoundDevices sound = open_sound_devices(o);
   Outputs outputs(o.cpu_hz);
   if (sound.output) outputs.split.add(*sound.output);
@@ -223,6 +223,7 @@ int run_program(const Options& o) {
 
   int status = 0;
   bool input_ended = false;
+  std::string dump_error;
   try {
     menu::START(*program);
   } catch (const pc::MachineStop& stop) {
@@ -230,13 +231,24 @@ int run_program(const Options& o) {
     bool dump = stop.why == pc::MachineStop::Why::keys_exhausted ||
                 stop.why == pc::MachineStop::Why::input_ended ||
                 stop.why == pc::MachineStop::Why::time_limit;
-    if (dump && !o.screen_dump.empty()) write_screen_dump(machine->video.snapshot(), o.screen_dump);
+    if (dump && !o.screen_dump.empty()) {
+      try {
+        write_screen_dump(machine->video.snapshot(), o.screen_dump);
+      } catch (const std::runtime_error& e) {
+        dump_error = e.what();
+        status = 2;  // unless a break cut the dump short: see finish_outputs
+      }
+    }
     input_ended = stop.why == pc::MachineStop::Why::input_ended;
   }
   terminal.reset();  // the terminal as it was, before any message
+  finish_outputs(outputs, machine->clock.now(), status);
+  // Every output whole and closed before the notices, which may go to a
+  // pipe nobody reads and then change nothing.
+  outputs.split.close_files();
+  if (!dump_error.empty()) std::fprintf(stderr, "quillmere: %s\n", dump_error.c_str());
   if (input_ended)
     std::fprintf(stderr, "quillmere: the input has ended while the program waits for a word\n");
-  finish_outputs(outputs, machine->clock.now(), status);
   if (script && script->keys_to_type() > 0)
     std::fprintf(stderr, "quillmere: the run ended with %zu of the key script's %zu keys untyped\n",
                  script->keys_to_type(), script->key_count());

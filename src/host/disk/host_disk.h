@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "host/disk/directory_search.h"
@@ -17,7 +18,9 @@ namespace host {
 // pc::DiskFiles says.
 class HostDisk : public pc::DiskFiles {
  public:
-  explicit HostDisk(DriveMap drives);
+  // `break_status`, when given, is set non-zero (the exit status) by a
+  // break, which a read waiting on a slow disk then obeys.
+  explicit HostDisk(DriveMap drives, const std::atomic<int>* break_status = nullptr);
   ~HostDisk() override;
   HostDisk(const HostDisk&) = delete;
   HostDisk& operator=(const HostDisk&) = delete;
@@ -51,6 +54,7 @@ class HostDisk : public pc::DiskFiles {
   std::optional<std::uint16_t> free_handle() const;
 
   DriveMap drives_;
+  const std::atomic<int>* break_status_;
   std::array<OpenFile, handle_count> files_;
   DirectorySearch search_;
   std::uint8_t search_drive_ = 0;
