@@ -5,20 +5,20 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/streams/audio_file_input.h"
 #include "host/app/break_signals.h"
-#include "host/streams/da_log.h"
-#include "host/paths/file_paths.h"
+#include "host/app/progress_text.h"
 #include "host/disk/host_disk.h"
 #include "host/keys/key_script.h"
-#include "host/app/progress_text.h"
-#include "host/streams/screen_dump.h"
+#include "host/paths/file_paths.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
+#include "host/streams/audio_file_input.h"
+#include "host/streams/da_log.h"
+#include "host/streams/screen_dump.h"
 #include "host/streams/split_output.h"
+#include "host/streams/wav_output.h"
 #include "host/terminal/terminal_host.h"
 #include "host/text/visible_text.h"
-#include "host/streams/wav_output.h"
 #include "menu/main_menu.h"
 #include "pc/machine_stop.h"
 

@@ -1,7 +1,7 @@
 #include "host/io/file_calls.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace host {
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "host/text/cp437.h"
-#include "host/paths/file_paths.h"
 #include "host/keys/us_keyboard.h"
+#include "host/paths/file_paths.h"
+#include "host/text/cp437.h"
 #include "pc/machine_stop.h"
 
 namespace host {
