@@ -114,6 +114,8 @@ void check_paths(const std::vector<NamedPath>& inputs, const std::vector<NamedPa
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const NamedPath& out = outputs[i];
     check_writable(out);
+    if (std::optional<struct stat> s = stat_of(out.path); s && is_dev_null(*s))
+      continue;  // any number of outputs may go nowhere
     FileIdentity id = identity_of(out.path);
     for (const NamedPath& in : inputs)
       if (identity_of(in.path) == id)
