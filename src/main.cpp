@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "host/app/app.h"
+#include "host/app/exit_status.h"
 #include "host/app/option_table.h"
+#include "host/app/process_start.h"
 #include "host/app/version.h"
 
 int main(int argc, char** argv) {
+  host::prepare_process();
   try {
     host::Options options =
         host::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
@@ -22,6 +25,6 @@ int main(int argc, char** argv) {
     return host::run_program(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillmere: %s\n", e.what());
-    return 2;
+    return host::refused_status;
   }
 }

@@ -6,9 +6,12 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -171,6 +174,9 @@ TEST(FilesRun, ClashingAndBadPathsAreRefusedBeforeAnyFileIsTouched) {
   write_ramp(dir / "in.wav");
   fs::create_hard_link(dir / "in.wav", dir / "hard-link.wav");
   fs::create_directory(dir / "sub");
+  fs::create_symlink("x.wav", dir / "dangling.wav");
+  fs::create_symlink("../x.wav", dir / "sub/dangling.txt");
+  fs::create_symlink("nodir/x.log", dir / "nowhere.log");
   dir.write("s.txt", "q");
   dir.write("keep.wav", "precious");
   const struct {
@@ -187,6 +193,10 @@ TEST(FilesRun, ClashingAndBadPathsAreRefusedBeforeAnyFileIsTouched) {
       {{"--output=keep.wav", "--da-log=/nonexistent/x"}, "there is no folder /nonexistent"},
       {{"--output=keep.wav", "--screen-dump=/nonexistent/d.txt"}, "there is no folder"},
       {{"--output=keep.wav", "--da-log=sub"}, "--da-log=sub: is a folder"},
+      // Links that lead nowhere yet name the file they would create.
+      {{"--output=dangling.wav", "--da-log=x.wav"}, "--da-log=x.wav: is the same file as"},
+      {{"--output=x.wav", "--screen-dump=sub/dangling.txt"}, "is the same file as"},
+      {{"--output=keep.wav", "--da-log=nowhere.log"}, "there is no folder"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = c.arguments;
@@ -201,10 +211,18 @@ TEST(FilesRun, ClashingAndBadPathsAreRefusedBeforeAnyFileIsTouched) {
 }
 
 // What cannot be read to its end at once, or is far too big for a key
-// script, is refused at start with a message instead of a hang.
+// script, is refused at start with a message instead of a hang; so is an
+// output that would block or never end, /dev/null aside.
 TEST(FilesRun, FifosDevicesFoldersAndHugeScriptsAreRefused) {
   ScratchFolder dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socket_path = (dir / "socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   fs::create_directory(dir / "folder");
   write_ramp(dir / "in.wav");
   dir.write("s.txt", "q");
@@ -221,6 +239,11 @@ TEST(FilesRun, FifosDevicesFoldersAndHugeScriptsAreRefused) {
       {{"--keys=huge.txt"}, "key script huge.txt is larger than 4 MiB"},
       {{"--keys=folder"}, "cannot read key script folder: it is a folder"},
       {{"--keys=s.txt", "--input=folder"}, "cannot read audio file folder: it is a folder"},
+      {{"--keys=s.txt", "--output=fifo"}, "--output=fifo: is a FIFO (a pipe), not a file"},
+      {{"--keys=s.txt", "--da-log=fifo"}, "--da-log=fifo: is a FIFO (a pipe), not a file"},
+      {{"--keys=s.txt", "--screen-dump=fifo"}, "--screen-dump=fifo: is a FIFO (a pipe)"},
+      {{"--keys=s.txt", "--da-log=socket"}, "--da-log=socket: is a socket, not a file"},
+      {{"--keys=s.txt", "--output=/dev/zero"}, "--output=/dev/zero: is a device, not a file"},
   };
   for (const auto& c : cases) {
     RunOptions options;
@@ -229,6 +252,11 @@ TEST(FilesRun, FifosDevicesFoldersAndHugeScriptsAreRefused) {
     EXPECT_EQ(result.exit_status, 2) << c.message;
     EXPECT_NE(result.err.find("quillmere: " + c.message), std::string::npos) << result.err;
   }
+  close(socket_fd);
+  auto to_null = run_quillmere(
+      {"--keys=s.txt", "--output=/dev/null", "--da-log=/dev/null", "--screen-dump=/dev/null"},
+      dir.path());
+  EXPECT_EQ(to_null.exit_status, 0) << to_null.err;
 }
 
 // Each number has a range; what lies outside it, infinities and NaN

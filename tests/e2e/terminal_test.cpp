@@ -251,7 +251,9 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
 
 // Every signal that would end the program, on every screen it can be on:
 // the break signals with their statuses, every other one as it ends a
-// process (128 + its number), and the terminal as the shell had it.
+// process (128 + its number), and the terminal as the shell had it. A
+// file-size limit and a broken pipe are met as failed writes, so their
+// signals change nothing (status 0 here) until a break ends the run.
 struct SignalScreen {
   const char* name;
   const char* keys;  // tmux keys from the menu; "" for the menu itself
@@ -287,8 +289,8 @@ TEST_P(SignalOnScreen, EndsWithItsStatusAndRestoresTheTerminal) {
       {SIGVTALRM, 128 + SIGVTALRM},
       {SIGPROF, 128 + SIGPROF},
       {SIGXCPU, 128 + SIGXCPU},
-      {SIGXFSZ, 128 + SIGXFSZ},
-      {SIGPIPE, 128 + SIGPIPE},
+      {SIGXFSZ, 0},
+      {SIGPIPE, 0},
       {SIGIO, 128 + SIGIO},
       {SIGPWR, 128 + SIGPWR},
       {SIGSTKFLT, 128 + SIGSTKFLT},
@@ -307,7 +309,12 @@ TEST_P(SignalOnScreen, EndsWithItsStatusAndRestoresTheTerminal) {
     if (*screen.keys != 0) tmux.keys(screen.keys);
     ASSERT_TRUE(tmux.wait_for(screen.shown)) << tmux.capture();
     ASSERT_EQ(kill(quillmere.pid(), s.number), 0);
-    EXPECT_EQ(quillmere.exit_status(), std::to_string(s.status)) << tmux.capture();
+    if (s.status == 0) {
+      EXPECT_EQ(quillmere.exit_status(300ms), "") << tmux.capture();
+      ASSERT_EQ(kill(quillmere.pid(), SIGTERM), 0);
+    }
+    EXPECT_EQ(quillmere.exit_status(), std::to_string(s.status == 0 ? 143 : s.status))
+        << tmux.capture();
     expect_clean_terminal(tmux);
   }
 }

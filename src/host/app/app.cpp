@@ -105,8 +105,8 @@ struct Outputs {
   SplitOutput split;
 };
 
-// Renders the outputs up to the end; a break while that takes long ends
-// it with the break's status.
+// Renders the outputs up to the end; a break while that takes long, or
+// before it (during the screen dump), ends it with the break's status.
 void finish_outputs(Outputs& outputs, pc::Cycles end, int& status) {
   try {
     outputs.split.finish(end);
@@ -200,7 +200,7 @@ int run_program(const Options& o) {
         std::make_unique<ScriptedKeySource>(parse_key_script(read_key_script(o.keys)), o.cpu_hz);
   std::unique_ptr<AudioFileInput> input = open_input(o);
   const core::Program* saving = nullptr;  // the program, once it exists
-  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()),
+  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()), &break_request(),
                 [&o, &saving] { return playback_rate_hz(o.cpu_hz, *saving); });
   SoundDevices sound = open_sound_devices(o);
   install_break_signals();
@@ -241,19 +241,31 @@ int run_program(const Options& o) {
 
   int status = 0;
   bool input_ended = false;
+  std::string dump_error;
   try {
     menu::START(*program);
   } catch (const pc::MachineStop& stop) {
     status = exit_status(stop);
     bool dump = stop.why == pc::StopReason::keys_exhausted ||
                 stop.why == pc::StopReason::input_ended || stop.why == pc::StopReason::time_limit;
-    if (dump && !o.screen_dump.empty()) write_screen_dump(machine->video.snapshot(), o.screen_dump);
+    if (dump && !o.screen_dump.empty()) {
+      try {
+        write_screen_dump(machine->video.snapshot(), o.screen_dump);
+      } catch (const std::runtime_error& e) {
+        dump_error = e.what();
+        status = refused_status;  // unless a break cut the dump short: see finish_outputs
+      }
+    }
     input_ended = stop.why == pc::StopReason::input_ended;
   }
   terminal.reset();  // the terminal as it was, before any message
+  finish_outputs(outputs, machine->clock.now(), status);
+  // Every output whole and closed before the notices, which may go to a
+  // pipe nobody reads and then change nothing.
+  outputs.split.close_files();
+  if (!dump_error.empty()) std::fprintf(stderr, "quillmere: %s\n", dump_error.c_str());
   if (input_ended)
     std::fprintf(stderr, "quillmere: the input has ended while the program waits for a word\n");
-  finish_outputs(outputs, machine->clock.now(), status);
   if (script && script->keys_to_type() > 0)
     std::fprintf(stderr, "quillmere: the run ended with %zu of the key script's %zu keys untyped\n",
                  script->keys_to_type(), script->key_count());

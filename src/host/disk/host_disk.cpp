@@ -8,14 +8,16 @@
 #include <cerrno>
 
 #include "host/disk/dos_errors.h"
+#include "host/io/file_calls.h"
+#include "pc/machine_stop.h"
 
 namespace host {
 
 using pc::DosError;
 using pc::DosResult;
 
-HostDisk::HostDisk(DriveMap drives, WavRate wav_rate_hz)
-    : drives_(std::move(drives)), wav_rate_hz_(std::move(wav_rate_hz)) {}
+HostDisk::HostDisk(DriveMap drives, const pc::BreakRequest* breaks, WavRate wav_rate_hz)
+    : drives_(std::move(drives)), breaks_(breaks), wav_rate_hz_(std::move(wav_rate_hz)) {}
 
 HostDisk::~HostDisk() {
   for (OpenFile& file : files_)
@@ -91,11 +93,13 @@ DosResult HostDisk::read(std::uint16_t handle, std::span<std::uint8_t> into) {
   read_space_.resize(std::max(read_space_.size(), into.size()));
   std::size_t done = 0;
   while (done < into.size()) {
-    ssize_t n = ::read(file->read_fd, read_space_.data() + done, into.size() - done);
+    ssize_t n = file_calls().read(file->read_fd, read_space_.data() + done, into.size() - done);
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return {0, dos_error_of(errno)};
+      if (errno != EINTR) return {0, dos_error_of(errno)};
+      // A read that blocks (a network disk) holds no break off.
+      if (breaks_ != nullptr) breaks_->stop_if_requested();
+      continue;
     }
     done += static_cast<std::size_t>(n);
   }

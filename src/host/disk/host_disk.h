@@ -12,6 +12,7 @@
 #include "host/disk/wav_load.h"
 #include "host/disk/wav_save.h"
 #include "pc/disk_files.h"
+#include "pc/machine_stop.h"
 
 namespace host {
 
@@ -25,8 +26,11 @@ namespace host {
 class HostDisk : public pc::DiskFiles {
  public:
   using WavRate = std::function<std::uint32_t()>;
+  // `breaks`, when given, is where a break is asked for, which a read
+  // waiting on a slow disk then obeys.
   explicit HostDisk(
-      DriveMap drives, WavRate wav_rate_hz = [] { return std::uint32_t{8000}; });
+      DriveMap drives, const pc::BreakRequest* breaks = nullptr,
+      WavRate wav_rate_hz = [] { return std::uint32_t{8000}; });
   ~HostDisk() override;
   HostDisk(const HostDisk&) = delete;
   HostDisk& operator=(const HostDisk&) = delete;
@@ -62,6 +66,7 @@ class HostDisk : public pc::DiskFiles {
   std::optional<std::uint16_t> free_handle() const;
 
   DriveMap drives_;
+  const pc::BreakRequest* breaks_;
   WavRate wav_rate_hz_;
   std::array<OpenFile, handle_count> files_;
   DirectorySearch search_;

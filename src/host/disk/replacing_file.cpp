@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/io/file_calls.h"
+
 namespace host {
 
 namespace {
@@ -63,7 +65,7 @@ int ReplacingFile::create(const std::filesystem::path& name) {
 int ReplacingFile::write_all(std::span<const std::uint8_t> from) {
   std::size_t done = 0;
   while (done < from.size()) {
-    ssize_t n = ::write(fd_, from.data() + done, from.size() - done);
+    ssize_t n = file_calls().write(fd_, from.data() + done, from.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -85,7 +87,8 @@ int ReplacingFile::write_all(std::span<const std::uint8_t> from) {
 int ReplacingFile::commit() {
   if (beside_.empty()) return 0;
   int error = 0;
-  if (fsync(fd_) != 0 || rename(beside_.c_str(), target_.c_str()) != 0) error = errno;
+  if (file_calls().fsync(fd_) != 0 || file_calls().rename(beside_.c_str(), target_.c_str()) != 0)
+    error = errno;
   if (error != 0) {
     abandon();
     return error;
@@ -100,13 +103,13 @@ int ReplacingFile::close() {
     return 0;
   }
   int error = commit();
-  if (fd_ >= 0 && ::close(fd_) != 0 && error == 0) error = errno;
+  if (fd_ >= 0 && file_calls().close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
   return error;
 }
 
 void ReplacingFile::abandon() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) file_calls().close(fd_);
   fd_ = -1;
   if (!beside_.empty()) unlink(beside_.c_str());
   beside_.clear();

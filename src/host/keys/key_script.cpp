@@ -20,7 +20,8 @@ namespace {
 KeyScript parse_key_script(std::string_view text) {
   KeyScript script;
   double pending_wait_ms = 0, total_wait_ms = 0;
-  std::size_t at = 0;
+  // An editor's byte-order mark is no key.
+  std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (at < text.size()) {
     char c = text[at];
     if (c == '\n' || c == '\r') {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 std::string kind_of(const struct stat& s) {
   if (S_ISREG(s.st_mode)) return "";
   if (S_ISDIR(s.st_mode)) return "a folder";
-  if (S_ISFIFO(s.st_mode)) return "a FIFO (a pipe), which cannot be read ahead";
+  if (S_ISFIFO(s.st_mode)) return "a FIFO (a pipe)";
   if (S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode)) return "a device";
   if (S_ISSOCK(s.st_mode)) return "a socket";
   return "not a regular file";
@@ -44,6 +44,20 @@ std::optional<struct stat> stat_of(const std::string& path) {
   return s;
 }
 
+// Where opening `path` to write would put the file: a link that leads
+// nowhere yet is followed by its text, to the file it would create.
+fs::path followed(const fs::path& path) {
+  fs::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit on links in a row
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(at, error))) break;
+    fs::path text = fs::read_symlink(at, error);
+    if (error) break;
+    at = text.is_absolute() ? text : at.parent_path() / text;
+  }
+  return at;
+}
+
 FileIdentity identity_of(const std::string& path) {
   FileIdentity id;
   if (std::optional<struct stat> s = stat_of(path)) {
@@ -52,9 +66,14 @@ FileIdentity identity_of(const std::string& path) {
     id.inode = s->st_ino;
   } else {
     std::error_code ignored;
-    id.place = fs::weakly_canonical(fs::absolute(path), ignored).string();
+    id.place = fs::weakly_canonical(fs::absolute(followed(path)), ignored).string();
   }
   return id;
+}
+
+bool is_dev_null(const struct stat& s) {
+  std::optional<struct stat> null = stat_of("/dev/null");
+  return null && null->st_dev == s.st_dev && null->st_ino == s.st_ino;
 }
 
 [[noreturn]] void refuse(const NamedPath& p, const std::string& why) {
@@ -62,15 +81,18 @@ FileIdentity identity_of(const std::string& path) {
 }
 
 // An output must be a file that can be written, or a new name in a folder
-// that can be written.
+// that can be written; a FIFO, socket or device would block or never end,
+// and only /dev/null is taken of them.
 void check_writable(const NamedPath& p) {
   if (std::optional<struct stat> s = stat_of(p.path)) {
     if (S_ISDIR(s->st_mode)) refuse(p, "is a folder, not a file");
+    if (!S_ISREG(s->st_mode) && !is_dev_null(*s))
+      refuse(p, "is " + kind_of(*s) + ", not a file (only /dev/null is taken)");
     if (access(p.path.c_str(), W_OK) != 0)
       refuse(p, std::string("cannot write: ") + strerror(errno));
     return;
   }
-  fs::path folder = fs::path(p.path).parent_path();
+  fs::path folder = followed(p.path).parent_path();
   if (folder.empty()) folder = ".";
   std::optional<struct stat> f = stat_of(folder.string());
   if (!f) refuse(p, "there is no folder " + folder.string());
@@ -84,13 +106,16 @@ void require_readable_file(const std::string& path, const std::string& what) {
   std::optional<struct stat> s = stat_of(path);
   if (!s) throw std::runtime_error("cannot read " + what + " " + path + ": " + strerror(errno));
   if (std::string kind = kind_of(*s); !kind.empty())
-    throw std::runtime_error("cannot read " + what + " " + path + ": it is " + kind);
+    throw std::runtime_error("cannot read " + what + " " + path + ": it is " + kind +
+                             (S_ISFIFO(s->st_mode) ? ", which cannot be read ahead" : ""));
 }
 
 void check_paths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const NamedPath& out = outputs[i];
     check_writable(out);
+    if (std::optional<struct stat> s = stat_of(out.path); s && is_dev_null(*s))
+      continue;  // any number of outputs may go nowhere
     FileIdentity id = identity_of(out.path);
     for (const NamedPath& in : inputs)
       if (identity_of(in.path) == id)

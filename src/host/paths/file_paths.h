@@ -18,8 +18,9 @@ struct NamedPath {
 
 // Refuses, with std::invalid_argument, an output that names an input or
 // another output (the same file by device and inode, or the same place for
-// one not yet made), and an output whose folder does not exist or is not
-// writable. Nothing is created or truncated here.
+// one not yet made, through links that lead nowhere yet), an output that is
+// a FIFO, socket or device other than /dev/null, and an output whose folder
+// does not exist or is not writable. Nothing is created or truncated here.
 void check_paths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs);
 
 // The file's own name without its folders, as the status line shows it.

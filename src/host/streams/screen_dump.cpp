@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -75,11 +74,18 @@ void write_screen_dump(const pc::VideoSnapshot& screen, const std::string& path)
     write_png(screen, path);
     return;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  // Through stdio, which gives up at a signal where a stream would retry:
+  // a break is obeyed even while a dump waits on a slow file.
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) fail(path, std::strerror(errno));
-  file << text_screen_dump(screen);
-  file.close();
-  if (!file) fail(path, std::strerror(errno));
+  std::string text = text_screen_dump(screen);
+  bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+  int error = errno;
+  if (std::fclose(file.release()) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) fail(path, std::strerror(error));
 }
 
 }  // namespace host

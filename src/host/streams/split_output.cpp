@@ -28,6 +28,10 @@ void SplitOutput::finish(pc::Cycles at) {
   stop_if_asked();
 }
 
+void SplitOutput::close_files() {
+  for (FileOutput* f : files_) f->close();
+}
+
 std::vector<std::string> SplitOutput::errors() const {
   std::vector<std::string> errors;
   for (const FileOutput* f : files_)

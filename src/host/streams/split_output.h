@@ -14,6 +14,9 @@ class FileOutput : public pc::AnalogOutput {
  public:
   // Empty while every write succeeded; else what went wrong.
   virtual const std::string& error() const = 0;
+  // Writes out what it holds and closes the file, also after a break
+  // has cut the rendering short; later calls do nothing.
+  virtual void close() = 0;
 };
 
 // Sends the D/A output to several places. A long stretch of emulated time
@@ -39,6 +42,8 @@ class SplitOutput : public pc::AnalogOutput {
     return false;
   }
 
+  // Closes every file output, whatever stopped the rendering.
+  void close_files();
   // Each file output's error, for the messages at exit.
   std::vector<std::string> errors() const;
 

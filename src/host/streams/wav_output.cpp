@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/io/file_calls.h"
 #include "host/streams/wav_header.h"
 
 namespace host {
@@ -31,14 +32,13 @@ WavOutput::WavOutput(const std::string& path, int rate_hz, double clock_hz,
   pending_.reserve(block_frames);
   write_header(riff_overhead);
   if (!error_.empty()) {
-    ::close(fd_);
+    file_calls().close(fd_);
     throw std::runtime_error(error_);
   }
 }
 
 WavOutput::~WavOutput() {
-  flush();
-  ::close(fd_);
+  close();
 }
 
 void WavOutput::write(std::uint8_t value, pc::Cycles at) {
@@ -52,14 +52,24 @@ void WavOutput::advance_to(pc::Cycles now) {
 
 void WavOutput::finish(pc::Cycles at) {
   render_until(at);
+  close();
+}
+
+// However the run ends, a break included, the file is left a whole WAV.
+void WavOutput::close() {
+  if (fd_ < 0) return;
   flush();
-  if (finished_ || !error_.empty()) return;
   finished_ = true;
   // A chunk of odd length is followed by a pad byte, counted in the RIFF size only.
   static constexpr std::uint8_t pad = 0;
-  if (data_bytes_ % 2 == 1 &&
-      ::pwrite(fd_, &pad, 1, static_cast<off_t>(header_bytes + data_bytes_)) == 1)
-    write_header(riff_overhead + data_bytes_ + 1);
+  if (error_.empty() && data_bytes_ % 2 == 1) {
+    if (Written w = write_at(&pad, 1, header_bytes + data_bytes_); w.error == 0)
+      write_header(riff_overhead + data_bytes_ + 1);
+    else
+      fail(std::strerror(w.error));
+  }
+  if (file_calls().close(fd_) != 0) fail(std::strerror(errno));
+  fd_ = -1;
 }
 
 void WavOutput::render_until(pc::Cycles at) {
@@ -84,32 +94,48 @@ void WavOutput::flush() {
 }
 
 void WavOutput::append(const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t n = ::pwrite(fd_, bytes, count, static_cast<off_t>(header_bytes + data_bytes_));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fail(n < 0 ? std::strerror(errno) : "nothing was written");
-      return;
-    }
-    data_bytes_ += static_cast<std::uint64_t>(n);
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
+  Written w = write_at(bytes, count, header_bytes + data_bytes_);
+  data_bytes_ += w.bytes;
+  if (w.error != 0) fail(std::strerror(w.error));
 }
 
 void WavOutput::write_header(std::uint64_t riff_bytes) {
   const std::array<std::uint8_t, header_bytes> h =
       wav_header(static_cast<std::uint32_t>(rate_hz_), data_bytes_, riff_bytes, riff_limit_);
-  if (::pwrite(fd_, h.data(), h.size(), 0) != static_cast<ssize_t>(h.size()))
-    fail(std::strerror(errno));
+  Written w = write_at(h.data(), h.size(), 0);
+  if (w.error == 0) {
+    counted_bytes_ = data_bytes_;
+    return;
+  }
+  // The data goes back to what the header last counted, so the two agree.
+  if (ftruncate(fd_, static_cast<off_t>(header_bytes + counted_bytes_)) == 0)
+    data_bytes_ = counted_bytes_;
+  fail(std::strerror(w.error));
 }
 
+WavOutput::Written WavOutput::write_at(const std::uint8_t* bytes, std::size_t count,
+                                       std::uint64_t at) const {
+  Written w;
+  while (w.bytes < count) {
+    ssize_t n = file_calls().pwrite(fd_, bytes + w.bytes, count - w.bytes,
+                                    static_cast<off_t>(at + w.bytes));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      w.error = n < 0 ? errno : ENOSPC;  // a disk that takes nothing is full
+      break;
+    }
+    w.bytes += static_cast<std::size_t>(n);
+  }
+  return w;
+}
+
+// The first trouble is the one told, with what the file keeps by now.
 void WavOutput::fail(const std::string& why) {
-  if (!error_.empty()) return;
+  if (why_.empty()) why_ = why;
   char kept[64];
   std::snprintf(kept, sizeof kept, "; it keeps its first %.1f s",
                 static_cast<double>(data_bytes_) / rate_hz_);
-  error_ = "cannot write " + path_ + ": " + why + kept;
+  error_ = "cannot write " + path_ + ": " + why_ + kept;
 }
 
 }  // namespace host

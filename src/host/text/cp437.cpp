@@ -80,6 +80,10 @@ std::optional<char32_t> next_utf8(std::string_view text, std::size_t& at) {
     if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
     c = c << 6 | (byte(at + i) & 0x3F);
   }
+  // Longer forms than needed, UTF-16 surrogates and what lies past
+  // Unicode's last code point are not UTF-8.
+  static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
   at += length;
   return c;
 }

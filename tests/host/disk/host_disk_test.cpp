@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "host/disk/host_disk.h"
+#include "pc/machine_stop.h"
+#include "support/failing_calls.h"
 #include "support/program_run.h"
 #include "support/small_tmpfs.h"
 
@@ -158,6 +160,40 @@ TEST(HostDisk, AFailedReadChangesNothingItWasGiven) {
   pc::DosResult read = disk->read(opened.value, space);
   EXPECT_EQ(read.error, DosError::access_denied);
   EXPECT_EQ(space, std::vector<std::uint8_t>(100, 0x5A));
+}
+
+// A read that waits on a slow disk is interrupted by the break's signal:
+// the break ends the program there, and without one the read goes on.
+TEST(HostDisk, AnInterruptedReadObeysABreakAndOtherwiseGoesOn) {
+  using testing_support::FileCall;
+  using testing_support::FileFault;
+  DiskInFolder f;
+  f.dir.write("x.raw", std::string(1000, 'x'));
+  for (bool with_break : {false, true}) {
+    SCOPED_TRACE(with_break);
+    pc::BreakRequest breaks;
+    HostDisk disk(host::DriveMap{f.dir.path(), {}}, &breaks);
+    pc::DosResult opened = disk.open_read("x.raw");
+    testing_support::FailingCalls calls(
+        FileFault{FileCall::read, 1, FileFault::Kind::interrupted_once});
+    calls.on_strike = [&] {
+      if (with_break) breaks.request(pc::StopReason::terminated);
+    };
+    std::vector<std::uint8_t> space(1000);
+    if (!with_break) {
+      pc::DosResult read = disk.read(opened.value, space);
+      EXPECT_EQ(read.value, 1000);
+      EXPECT_EQ(space, std::vector<std::uint8_t>(1000, 'x'));
+      continue;
+    }
+    try {
+      disk.read(opened.value, space);
+      ADD_FAILURE() << "the read went on after the break";
+    } catch (const pc::MachineStop& stop) {
+      EXPECT_EQ(stop.why, pc::StopReason::terminated);
+    }
+    EXPECT_TRUE(calls.struck());
+  }
 }
 
 TEST(HostDisk, AFullDiskTakesWholeWritesOrNothing) {

@@ -36,6 +36,14 @@ TEST(KeyScript, CharactersAndNamedKeysBecomePcKeys) {
   }
 }
 
+// An editor may begin the file with a byte-order mark: it is no key.
+TEST(KeyScript, AByteOrderMarkAtTheStartIsSkipped) {
+  host::KeyScript script = parse_key_script("\xEF\xBB\xBFq");
+  ASSERT_EQ(script.keys.size(), 1u);
+  EXPECT_EQ(script.keys[0].key, (Key{'q', 0x10}));
+  EXPECT_TRUE(parse_key_script("\xEF\xBB\xBF").keys.empty());
+}
+
 TEST(KeyScript, WaitsCommentsAndLineBreaks) {
   host::KeyScript script = parse_key_script("a<wait 250>\n<# the next key>b<wait 10><wait 5>\r\n");
   ASSERT_EQ(script.keys.size(), 2u);
@@ -61,6 +69,12 @@ TEST(KeyScript, MistakesAreReportedWithTheirPlace) {
       {"<wait 86400000><wait 1>a", "byte 16: the waits before one key add up to over a day"},
       {"\xFF", "byte 1: not UTF-8"},
       {"\xE2\x82", "not UTF-8"},
+      {"a\xED\xA0\x80", "byte 2: not UTF-8"},     // U+D800, a surrogate
+      {"\xED\xBF\xBF", "byte 1: not UTF-8"},      // U+DFFF
+      {"\xF4\x90\x80\x80", "byte 1: not UTF-8"},  // U+110000
+      {"\xE0\x81\x81", "byte 1: not UTF-8"},      // 'A' in three bytes
+      {"\xF0\x8F\xBF\xBF", "byte 1: not UTF-8"},  // U+FFFF in four
+      {"a\xEF\xBB\xBF", "byte 2: no PC key"},     // a byte-order mark only begins a file
       {"€", "no PC key types this character"},
   };
   for (const Case& c : cases) {

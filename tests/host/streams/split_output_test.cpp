@@ -21,6 +21,7 @@ class WatchedOutput : public host::FileOutput {
     if (reached.size() == fail_after) error_ = "cannot write o.wav: No space left on device";
   }
   const std::string& error() const override { return error_; }
+  void close() override {}
 
   std::vector<pc::Cycles> reached;
   std::size_t break_after = 0, fail_after = 0;

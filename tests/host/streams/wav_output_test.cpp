@@ -2,6 +2,7 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -86,6 +87,25 @@ TEST(WavOutput, TheHeaderMatchesTheDataAsTheFileGrowsAndPastTheWavLimit) {
     EXPECT_EQ(done.bytes.back(), 9);
     EXPECT_EQ(std::filesystem::file_size(path), 80u + 150'002u);
   }
+}
+
+// A run that ends by a break never finishes its outputs; closing the file
+// still pads an odd count, and the header counts the pad.
+TEST(WavOutput, AFileClosedWithoutFinishingGetsItsPadByte) {
+  ScratchFolder dir;
+  std::string path = (dir / "broken.wav").string();
+  {
+    host::WavOutput out(path, 1000, 1e6);
+    out.write(7, 0);
+    out.advance_to(9'000'001);  // 9,001 frames, odd: the program stops here
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), 80u + 9'002u);
+  ReadBack done = read_back(path);
+  EXPECT_EQ(done.frames, 9'001);
+  std::ifstream file(path, std::ios::binary);
+  std::uint8_t riff_size[8];
+  file.read(reinterpret_cast<char*>(riff_size), 8);
+  EXPECT_EQ(riff_size[4] | riff_size[5] << 8 | riff_size[6] << 16, 72 + 9'002);
 }
 
 }  // namespace
