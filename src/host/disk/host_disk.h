@@ -5,6 +5,7 @@
 
 #include "host/disk/directory_search.h"
 #include "host/disk/dos_names.h"
+#include "host/disk/guarded_files.h"
 #include "host/disk/replacing_file.h"
 #include "pc/disk_files.h"
 
@@ -13,11 +14,13 @@ namespace host {
 // The PC's disk files on this computer's files. Only regular files open:
 // a directory, FIFO, socket or device is "access denied" and never blocks.
 // New files get 0666 less the umask; a file written over keeps its
-// permissions. Files still open when the program stops are closed as
-// pc::DiskFiles says.
+// permissions. A name with a wildcard is never a file's. A create, replace
+// or delete refuses what the guarded files keep ("access denied"). Files
+// still open when the program stops are closed as pc::DiskFiles says.
 class HostDisk : public pc::DiskFiles {
  public:
-  explicit HostDisk(DriveMap drives);
+  // `own_files`: the program's outputs, inputs and key script.
+  explicit HostDisk(DriveMap drives, std::vector<std::filesystem::path> own_files = {});
   ~HostDisk() override;
   HostDisk(const HostDisk&) = delete;
   HostDisk& operator=(const HostDisk&) = delete;
@@ -33,6 +36,10 @@ class HostDisk : public pc::DiskFiles {
   pc::DosError remove_found() override;
   // Directory entries the searches have read, for measuring.
   std::uint64_t entries_searched() const { return search_.entries_read(); }
+  // For the status line, while the listing shows only part of what its
+  // pattern matched: "100 of 1,234 files; P narrows the pattern"; else "".
+  // Until the next file call other than that listing's.
+  std::string listing_note() const;
 
   // Where a DOS name leads on this computer.
   ResolvedName resolve(std::string_view dos_name) const;
@@ -51,8 +58,10 @@ class HostDisk : public pc::DiskFiles {
   std::optional<std::uint16_t> free_handle() const;
 
   DriveMap drives_;
+  GuardedFiles guarded_;
   std::array<OpenFile, handle_count> files_;
-  DirectorySearch search_;
+  DirectorySearch search_{guarded_};
+  bool listing_noted_ = false;
   std::uint8_t search_drive_ = 0;
   std::vector<std::uint8_t>
       read_space_;  // a read lands here first, so a failed one changes nothing

@@ -81,7 +81,7 @@ TEST(HostDiskSearch, PatternsInOtherDirectoriesAndWhatIsNotThere) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(listing(disk, "SUB\\DEEPER\\*.RAW"), Names{"take.raw"});
   EXPECT_EQ(listing(disk, "B:*.*"), Names{"other.wav"});
-  EXPECT_EQ(listing(disk, "B:\\deeper\\t*"), Names{"take.raw"});
+  EXPECT_EQ(listing(disk, "B:\\deeper\\t*.*"), Names{"take.raw"});
   pc::FoundFile found;
   EXPECT_EQ(disk.find_first("B:*.*", found), DosError::none);
   EXPECT_EQ(found.drive, 2);
