@@ -123,6 +123,12 @@ pc::DosError DirectorySearch::remove_found() {
     if (shown != listing_.shown.end() && shown->second != file.identity)
       return pc::DosError::file_not_found;
   }
+  // Checked before the file is moved aside, while it has its own name.
+  struct stat status;
+  if (!file.identity.is_link &&
+      fstatat(folder_.get(), file.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      identity_of(status) == file.identity && guarded_.is_own(status))
+    return pc::DosError::access_denied;
   return delete_exactly(folder_.get(), file.host_name, file.identity,
                         [this](const std::string& moved, const struct stat& status) {
                           return guarded_.refusal(folder_.get(), moved, status);

@@ -25,9 +25,10 @@ class GuardedFiles {
   // the write bits are a DOS file's read-only attribute.
   pc::DosError refusal(int folder, const std::string& name, const struct stat& status) const;
 
- private:
+  // Whether the file is one of the program's own.
   bool is_own(const struct stat& status) const;
 
+ private:
   std::vector<std::filesystem::path> own_;
 };
 

@@ -63,6 +63,8 @@ DosResult HostDisk::create(std::string_view name) {
   Place place;
   DosError error = find_place(resolved.drive, resolved.relative, /*follow_link=*/true, place);
   if (error != DosError::none) return {0, error};
+  if (place.name.empty() || place.name == "." || place.name == "..")
+    return {0, DosError::access_denied};  // a folder itself
   struct stat old;
   bool replacing = fstatat(place.folder.get(), place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (replacing) {

@@ -59,6 +59,7 @@ TEST(HostDisk, WhatCannotBeOpenedSaysWhyInDosCodes) {
       {"folder", DosError::access_denied},       {"FOLDER", DosError::access_denied},
       {"fifo", DosError::access_denied},         {"\\dev\\null", DosError::access_denied},
       {"Z:x.raw", DosError::path_not_found},     {"", DosError::path_not_found},
+      {"A:.", DosError::access_denied},          {"A:\\", DosError::path_not_found},
   };
   for (const auto& [name, error] : cases) {
     EXPECT_EQ(disk->open_read(name).error, error) << name;
