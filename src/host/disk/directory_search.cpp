@@ -10,6 +10,7 @@
 #include "host/disk/dos_errors.h"
 #include "host/disk/search_pattern.h"
 #include "host/disk/short_names.h"
+#include "pc/name_template.h"
 
 namespace host {
 
@@ -56,8 +57,9 @@ pc::DosError DirectorySearch::first(const DriveRoot& drive, const std::filesyste
   entries_read_ += read->read;
   entries_ = std::move(read->entries);
   std::vector<std::string> listed = listed_names(entries_);
+  const pc::NameTemplate wanted = pc::name_template(pattern);
   for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].is_normal_file && matches_pattern(pattern, listed[i]))
+    if (entries_[i].is_normal_file && pc::fits_template(wanted, pc::name_template(listed[i])))
       matches_.push_back({std::move(listed[i]), i});
   listing_search_ = !names_one_file(pattern);
   if (listing_search_) listing_ = {folder_identity_, {}, matches_.size()};

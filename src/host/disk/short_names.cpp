@@ -39,9 +39,9 @@ std::string alias_letters(std::string_view piece, std::size_t most) {
   return letters;
 }
 
-// Hands out aliases: STEM~N.EXT with the lowest free N. Stems that agree
-// as far as an alias of N's length shows them share one count, so that no
-// number is tried twice.
+// Hands out aliases: STEM~N.EXT with the lowest free N above the last one
+// its stem took. Stems that agree as far as an alias of N's length shows
+// them share one count, so that no number is tried twice.
 class Aliases {
  public:
   explicit Aliases(std::unordered_set<std::string> taken) : taken_(std::move(taken)) {}
@@ -54,7 +54,8 @@ class Aliases {
     std::string extension =
         has_extension ? alias_letters(host_name.substr(dot + 1), extension_length) : "";
     std::string suffix = extension.empty() ? "" : "." + extension;
-    for (unsigned number = 1;; ++number) {
+    unsigned& next_of_stem = next_[stem + suffix];
+    for (unsigned number = std::max(next_of_stem, 1u);; ++number) {
       std::string tail = "~" + std::to_string(number);
       std::string shown_stem = stem.substr(0, base_length - std::min(tail.size(), base_length));
       unsigned& untried = untried_[shown_stem + suffix + "~" + std::to_string(tail.size())];
@@ -64,13 +65,17 @@ class Aliases {
         continue;
       }
       untried = number + 1;
-      if (taken_.insert(candidate).second) return candidate;
+      if (!taken_.contains(candidate)) {
+        next_of_stem = number + 1;
+        return candidate;
+      }
     }
   }
 
  private:
   std::unordered_set<std::string> taken_;              // upper-case forms an alias may not take
   std::unordered_map<std::string, unsigned> untried_;  // by shown stem, extension, N's length
+  std::unordered_map<std::string, unsigned> next_;     // by whole stem and extension
 };
 
 }  // namespace
