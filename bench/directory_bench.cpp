@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <string>
 
 #include "files/directory_browser.h"
-#include "host/disk/dos_names.h"
 #include "host/disk/host_disk.h"
 
 namespace {
@@ -60,20 +60,22 @@ void BM_BrowserListingOf100000(benchmark::State& state) {
   state.counters["entries_read"] = benchmark::Counter(
       static_cast<double>(disk.entries_searched() - read_before) / state.iterations());
 }
-BENCHMARK(BM_BrowserListingOf100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowserListingOf100000)->Unit(benchmark::kMillisecond);
 
-// The peer: the same directory read to its end, as a listing sorted over
-// every name would have to.
+// The peer: the same directory read to its end with plain readdir, which
+// any listing sorted over every name must do at least.
 void BM_ReadWhole100000(benchmark::State& state) {
   std::size_t entries = 0;
   for (auto _ : state) {
-    auto listed = host::list_directory(big_directory().path());
-    entries = listed ? listed->size() + 2 : 0;  // with "." and ".."
-    benchmark::DoNotOptimize(listed);
+    entries = 0;
+    DIR* directory = opendir(big_directory().path().c_str());
+    while (directory != nullptr && readdir(directory) != nullptr) ++entries;
+    if (directory != nullptr) closedir(directory);
+    benchmark::DoNotOptimize(entries);
   }
   state.counters["entries_read"] = benchmark::Counter(static_cast<double>(entries));
 }
-BENCHMARK(BM_ReadWhole100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadWhole100000)->Unit(benchmark::kMillisecond);
 
 // A name read back from the listing, opened: its last part is looked up
 // among the names the directory lists.

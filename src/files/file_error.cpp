@@ -7,20 +7,21 @@ namespace files {
 
 namespace {
 const char* message_of(pc::DosError code) {
-  switch (static_cast<std::uint16_t>(code)) {
-    case 1:
+  using pc::DosError;
+  switch (code) {
+    case DosError::invalid_function:
       return ERR1;
-    case 2:
+    case DosError::file_not_found:
       return ERR2;
-    case 3:
+    case DosError::path_not_found:
       return ERR3;
-    case 4:
+    case DosError::too_many_open_files:
       return ERR4;
-    case 5:
+    case DosError::access_denied:
       return ERR5;
-    case 0x27:
+    case DosError::insufficient_disk_space:
       return ERR7;
-    default:
+    default:  // DOS's table ends with "Invalid handle" for every other code
       return ERR6;
   }
 }

@@ -10,6 +10,7 @@ namespace pc {
 // The error codes of DOS's file services, as AX holds them with CF set.
 enum class DosError : std::uint16_t {
   none = 0,
+  invalid_function = 1,
   file_not_found = 2,
   path_not_found = 3,
   too_many_open_files = 4,

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "pc/disk_files.h"
+#include "pc/name_template.h"
 
 namespace pc {
 
@@ -64,7 +65,7 @@ class Dos {
 
   std::array<std::uint8_t, 128> default_dta_{};  // the program segment prefix's, at 80h
   std::uint8_t* dta_ = default_dta_.data();
-  std::array<std::uint8_t, 11> search_template_{};
+  NameTemplate search_template_{};
   std::optional<std::array<std::uint8_t, 12>> found_fcb_;  // bytes 0-11 after the last find
 };
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "pc/dos.h"
+#include "pc/name_template.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -14,33 +15,10 @@ constexpr std::size_t fcb_name_end = 12;  // drive byte and 8 + 3 name
 constexpr std::size_t attribute_at = 21, time_at = 22, date_at = 24, size_at = 26, name_at = 30;
 constexpr std::size_t longest_name = 12;
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// One field of a file control block's name: blank-padded, upper case, a
-// star filling the rest with '?'.
-void put_template_field(std::string_view text, std::uint8_t* field, std::size_t width) {
-  std::fill(field, field + width, ' ');
-  for (std::size_t i = 0; i < width && i < text.size(); ++i) {
-    if (text[i] == '*') {
-      std::fill(field + i, field + width, '?');
-      return;
-    }
-    field[i] = static_cast<std::uint8_t>(upper(text[i]));
-  }
-}
-
 // The name part of a path as the 8 + 3 template a search keeps in the DTA.
-std::array<std::uint8_t, 11> name_template(std::string_view path) {
+NameTemplate template_of_path(std::string_view path) {
   std::size_t last = path.find_last_of("\\/:");
-  std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
-  std::size_t dot = name.find('.');
-  std::array<std::uint8_t, 11> fields;
-  put_template_field(name.substr(0, dot), fields.data(), 8);
-  put_template_field(dot == std::string_view::npos ? "" : name.substr(dot + 1), fields.data() + 8,
-                     3);
-  return fields;
+  return name_template(last == std::string_view::npos ? path : path.substr(last + 1));
 }
 
 void put_word(std::uint8_t* at, std::uint16_t value) {
@@ -59,7 +37,7 @@ DosError Dos::find_first(const std::uint8_t* pattern) {
   ServiceCall call(pc_);
   std::string_view path(reinterpret_cast<const char*>(pattern),
                         strnlen(reinterpret_cast<const char*>(pattern), longest_path));
-  search_template_ = name_template(path);
+  search_template_ = template_of_path(path);
   FoundFile file;
   return fill_dta(files_.find_first(path, file), file);
 }

@@ -143,7 +143,7 @@ TEST(DirectoryBrowser, DeleteTakesTheHighlightedFileAndListsAgainFromTheTop) {
 // A name listed from another directory is that directory's file, though
 // the current directory has one of the same name.
 TEST(DirectoryBrowser, LoadAndDeleteActWhereThePatternLooked) {
-  for (const char* pattern : {"A:*.RAW", "a\\*.*", "A:\\T*"}) {
+  for (const char* pattern : {"A:*.RAW", "a\\*.*", "A:\\T*.*"}) {
     SCOPED_TRACE(pattern);
     DiskMachine load(std::string("dP") + pattern + "<Enter><Enter>");
     DiskMachine del(std::string("dP") + pattern + "<Enter>D");

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/disk/host_disk.h"
 
@@ -33,11 +34,21 @@ void write_file(const fs::path& path, std::string_view contents) {
   std::ofstream(path, std::ios::binary) << contents;
 }
 
+// With links that lead out of it, relative and absolute, at two depths,
+// and links that stay on it.
 void make_drive(const fs::path& drive) {
   fs::remove_all(drive);
   fs::create_directories(drive / "sub");
   write_file(drive / "D1.DAT", "on the drive");
   write_file(drive / "sub" / "D2.DAT", "below it");
+  const fs::path outside = drive.parent_path() / "outside";
+  fs::create_symlink("../outside", drive / "LNK");
+  fs::create_symlink("../outside/CANARY.DAT", drive / "FLINK.DAT");
+  fs::create_symlink("../../outside/CANARY.DAT", drive / "sub" / "DEEP.DAT");
+  fs::create_symlink(outside / "CANARY.DAT", drive / "ABS.DAT");
+  fs::create_symlink("../outside/NEW.DAT", drive / "TOWARD.DAT");
+  fs::create_symlink("D1.DAT", drive / "IN.DAT");
+  fs::create_symlink("../D1.DAT", drive / "sub" / "UP.DAT");
 }
 
 // Made once a process, and removed at its end.
@@ -68,9 +79,9 @@ const Fixture& fixture() {
   return f;
 }
 
-// Every name and size under the fixture but the drive.
-std::map<std::string, std::uintmax_t> outside_the_drive() {
-  std::map<std::string, std::uintmax_t> seen;
+// Every entry under the fixture but the drive, with what it holds.
+std::map<std::string, std::string> outside_the_drive() {
+  std::map<std::string, std::string> seen;
   const Fixture& f = fixture();
   for (auto it = fs::recursive_directory_iterator(f.top); it != fs::recursive_directory_iterator();
        ++it) {
@@ -78,7 +89,11 @@ std::map<std::string, std::uintmax_t> outside_the_drive() {
       it.disable_recursion_pending();
       continue;
     }
-    seen[it->path().string()] = it->is_regular_file() ? it->file_size() : 0;
+    std::string& what = seen[it->path().string()];
+    if (it->is_symlink())
+      what = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_regular_file())
+      what.assign(std::istreambuf_iterator<char>(std::ifstream(it->path()).rdbuf()), {});
   }
   return seen;
 }
@@ -112,7 +127,7 @@ void search(host::HostDisk& disk, std::string_view pattern) {
   }
 }
 
-// Makes `name` on the drive and deletes the first match of `pattern` there.
+// Makes `name` on the drive and deletes every match of `pattern` there.
 void make_and_delete_on_the_drive(host::HostDisk& disk, std::string_view name,
                                   std::string_view pattern, bool commit_first) {
   const Fixture& f = fixture();
@@ -120,7 +135,7 @@ void make_and_delete_on_the_drive(host::HostDisk& disk, std::string_view name,
   auto before = outside_the_drive();
   std::string on_drive = "D:" + std::string(name);
   host::ResolvedName resolved = disk.resolve(on_drive);
-  if (resolved.error == pc::DosError::none) require(inside(resolved.path, f.drive));
+  if (resolved.error == pc::DosError::none) require(inside(resolved.path(), f.drive));
   pc::DosResult made = disk.create(on_drive);
   if (made.error == pc::DosError::none) {
     static constexpr std::array<std::uint8_t, 3> bytes{1, 2, 3};
@@ -129,8 +144,12 @@ void make_and_delete_on_the_drive(host::HostDisk& disk, std::string_view name,
     require(disk.close(made.value) == pc::DosError::none);
   }
   pc::FoundFile found;
-  if (disk.find_first("D:" + std::string(pattern), found) == pc::DosError::none)
-    disk.remove_found();
+  std::vector<std::string> listed;
+  for (pc::DosError e = disk.find_first("D:" + std::string(pattern), found);
+       e == pc::DosError::none && listed.size() < 20; e = disk.find_next(found))
+    listed.push_back(found.name);
+  for (const std::string& one : listed)
+    if (disk.find_first("D:" + one, found) == pc::DosError::none) disk.remove_found();
   require(outside_the_drive() == before);
 }
 }  // namespace

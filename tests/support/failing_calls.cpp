@@ -35,8 +35,13 @@ ssize_t pwrite(int fd, const void* from, std::size_t n, off_t at) {
 int fsync(int fd) {
   return with_fault(FileCall::fsync, 0, [&](std::size_t) { return ::fsync(fd); });
 }
-int rename(const char* from, const char* to) {
-  return with_fault(FileCall::rename, 0, [&](std::size_t) { return std::rename(from, to); });
+int renameat(int from_folder, const char* from, int to_folder, const char* to) {
+  return with_fault(FileCall::rename, 0,
+                    [&](std::size_t) { return ::renameat(from_folder, from, to_folder, to); });
+}
+int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) {
+  return with_fault(FileCall::link, 0,
+                    [&](std::size_t) { return ::linkat(from_folder, from, to_folder, to, flags); });
 }
 int close(int fd) {
   if (!in_place->strike(FileCall::close, 0)) return ::close(fd);
@@ -46,11 +51,12 @@ int close(int fd) {
   return -1;
 }
 
-constexpr host::FileCalls failing{read, write, pwrite, fsync, rename, close};
+constexpr host::FileCalls failing{read, write, pwrite, fsync, renameat, linkat, close};
 }  // namespace
 
 std::string name_of(FileCall call) {
-  static constexpr const char* names[] = {"read", "write", "pwrite", "fsync", "rename", "close"};
+  static constexpr const char* names[] = {"read",   "write", "pwrite", "fsync",
+                                          "rename", "link",  "close"};
   return names[static_cast<std::size_t>(call)];
 }
 

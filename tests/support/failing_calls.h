@@ -16,10 +16,10 @@
 
 namespace testing_support {
 
-enum class FileCall { read, write, pwrite, fsync, rename, close };
-inline constexpr std::array<FileCall, 6> every_file_call{FileCall::read,   FileCall::write,
-                                                         FileCall::pwrite, FileCall::fsync,
-                                                         FileCall::rename, FileCall::close};
+enum class FileCall { read, write, pwrite, fsync, rename, link, close };
+inline constexpr std::array<FileCall, 7> every_file_call{
+    FileCall::read,   FileCall::write, FileCall::pwrite, FileCall::fsync,
+    FileCall::rename, FileCall::link,  FileCall::close};
 std::string name_of(FileCall call);
 
 struct FileFault {

@@ -33,18 +33,36 @@ bool is_device_word(const std::string& value) {
   return value == "sound" || value == "silence" || value == "none";
 }
 
+struct OptionFiles {
+  std::vector<NamedPath> inputs, outputs;
+};
+
+OptionFiles option_files(const Options& o) {
+  OptionFiles files;
+  if (!is_device_word(o.input)) files.inputs.push_back({"--input", o.input});
+  if (!o.input2.empty()) files.inputs.push_back({"--input2", o.input2});
+  if (!o.keys.empty()) files.inputs.push_back({"--keys", o.keys});
+  for (const std::string& output : o.outputs)
+    if (!is_device_word(output)) files.outputs.push_back({"--output", output});
+  if (!o.da_log.empty()) files.outputs.push_back({"--da-log", o.da_log});
+  if (!o.screen_dump.empty()) files.outputs.push_back({"--screen-dump", o.screen_dump});
+  return files;
+}
+
 // No output may be made over an input or another output, and a bad path
 // shows before any file is created or truncated.
 void check_option_paths(const Options& o) {
-  std::vector<NamedPath> inputs, outputs;
-  if (!is_device_word(o.input)) inputs.push_back({"--input", o.input});
-  if (!o.input2.empty()) inputs.push_back({"--input2", o.input2});
-  if (!o.keys.empty()) inputs.push_back({"--keys", o.keys});
-  for (const std::string& output : o.outputs)
-    if (!is_device_word(output)) outputs.push_back({"--output", output});
-  if (!o.da_log.empty()) outputs.push_back({"--da-log", o.da_log});
-  if (!o.screen_dump.empty()) outputs.push_back({"--screen-dump", o.screen_dump});
-  check_paths(inputs, outputs);
+  OptionFiles files = option_files(o);
+  check_paths(files.inputs, files.outputs);
+}
+
+// The program's own files, which no DOS name may replace or delete.
+std::vector<std::filesystem::path> own_files(const Options& o) {
+  OptionFiles files = option_files(o);
+  std::vector<std::filesystem::path> own;
+  for (const auto* named : {&files.inputs, &files.outputs})
+    for (const NamedPath& file : *named) own.emplace_back(file.path);
+  return own;
 }
 
 // The card's inputs as the options name them; channel 1 is silence when
@@ -166,8 +184,9 @@ std::string card_status(const Options& o, const SoundDevices& sound, const Audio
 // during a loop; `machine` is set once the PC exists.
 std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const SoundDevices& sound,
                                                        const AudioFileInput* file,
-                                                       const pc::Pc*& machine, pc::Hosts& hosts) {
-  auto status = [&o, &sound, file, &machine] {
+                                                       const HostDisk& disk, const pc::Pc*& machine,
+                                                       pc::Hosts& hosts) {
+  auto status = [&o, &sound, file, &disk, &machine] {
     char seconds[32] = "";
     std::string progress;
     pc::Cycles now = 0;
@@ -179,6 +198,8 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
           progress_text(machine->activity.current(), now, clock.hz(), machine->card.last_reading());
       if (!progress.empty()) progress += "  ";
     }
+    std::string listing = disk.listing_note();
+    if (!listing.empty()) progress += listing + "  ";
     return progress + card_status(o, sound, file, now) + "  clock " + seconds;
   };
   auto host = std::make_unique<terminal::TerminalHost>(break_request(), status);
@@ -200,8 +221,10 @@ int run_program(const Options& o) {
         std::make_unique<ScriptedKeySource>(parse_key_script(read_key_script(o.keys)), o.cpu_hz);
   std::unique_ptr<AudioFileInput> input = open_input(o);
   const core::Program* saving = nullptr;  // the program, once it exists
-  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()), &break_request(),
-                [&o, &saving] { return playback_rate_hz(o.cpu_hz, *saving); });
+  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()),
+                {.breaks = &break_request(),
+                 .wav_rate_hz = [&o, &saving] { return playback_rate_hz(o.cpu_hz, *saving); },
+                 .own_files = own_files(o)});
   SoundDevices sound = open_sound_devices(o);
   install_break_signals();
   // The terminal can refuse the run too: it starts before any output is made.
@@ -211,7 +234,7 @@ int run_program(const Options& o) {
   if (script)
     hosts.keys = script.get();
   else
-    terminal = start_terminal(o, sound, input.get(), shown_machine, hosts);
+    terminal = start_terminal(o, sound, input.get(), disk, shown_machine, hosts);
   Outputs outputs(o.cpu_hz);
   if (sound.output) outputs.split.add(*sound.output);
   for (const std::string& output : o.outputs) {

@@ -2,21 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 
+#include "host/disk/dos_errors.h"
 #include "host/disk/search_pattern.h"
+#include "host/disk/short_names.h"
+#include "pc/name_template.h"
 
 namespace host {
 
 namespace {
-
-pc::DosError error_of_open(int error) {
-  return error == EACCES ? pc::DosError::access_denied : pc::DosError::path_not_found;
-}
 
 bool read_only(const struct stat& status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -39,99 +37,104 @@ void set_time_and_date(pc::FoundFile& file, std::time_t modified) {
 
 }  // namespace
 
-NormalFiles::NormalFiles(const std::string& directory) : directory_(opendir(directory.c_str())) {
-  if (directory_ == nullptr) error_ = error_of_open(errno);
-}
-
-NormalFiles::~NormalFiles() {
-  if (directory_ != nullptr) closedir(directory_);
-}
-
-std::optional<std::string> NormalFiles::next() {
-  if (directory_ == nullptr) return std::nullopt;
-  while (const dirent* entry = readdir(directory_)) {
-    ++entries_read_;
-    if (entry->d_name[0] == '.') continue;
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat status;
-      regular = fstatat(descriptor(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(status.st_mode);
-    }
-    if (regular) return std::string(entry->d_name);
-  }
-  return std::nullopt;
-}
-
-pc::DosError DirectorySearch::first(const std::string& directory, std::string_view pattern,
-                                    pc::FoundFile& found) {
-  entries_read_before_ = entries_read();
-  files_.emplace(directory);
-  names_ = ShortNames{};
-  directory_ = directory;
-  pattern_ = pattern;
+pc::DosError DirectorySearch::first(const DriveRoot& drive, const std::filesystem::path& relative,
+                                    std::string_view pattern, pc::FoundFile& found) {
+  drive_ = drive;
+  relative_ = relative;
+  entries_.clear();
+  matches_.clear();
+  matches_taken_ = 0;
   run_.clear();
-  taken_ = 0;
+  run_taken_ = 0;
   found_.reset();
-  if (files_->error() != pc::DosError::none) {
-    pc::DosError error = files_->error();
-    files_.reset();
-    return error;
-  }
+  folder_ = UniqueFd(open_below(drive, relative, O_PATH | O_DIRECTORY));
+  struct stat folder_status;
+  if (!folder_ || fstat(folder_.get(), &folder_status) != 0)
+    return dos_error_of(errno, Missing::folder);
+  folder_identity_ = identity_of(folder_status);
+  std::optional<FolderEntries> read = read_folder(folder_.get(), drive, relative);
+  if (!read) return dos_error_of(errno, Missing::folder);
+  entries_read_ += read->read;
+  entries_ = std::move(read->entries);
+  std::vector<std::string> listed = listed_names(entries_);
+  const pc::NameTemplate wanted = pc::name_template(pattern);
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].is_normal_file && pc::fits_template(wanted, pc::name_template(listed[i])))
+      matches_.push_back({std::move(listed[i]), i});
+  listing_search_ = !names_one_file(pattern);
+  if (listing_search_) listing_ = {folder_identity_, {}, matches_.size()};
   return next(found);
 }
 
 pc::DosError DirectorySearch::next(pc::FoundFile& found) {
-  if (taken_ == run_.size()) read_run();
-  if (taken_ == run_.size()) return pc::DosError::no_more_files;
-  found_ = run_[taken_++];
+  if (run_taken_ == run_.size()) read_run();
+  if (run_taken_ == run_.size()) return pc::DosError::no_more_files;
+  found_ = run_[run_taken_++];
   found = found_->dta;
+  if (listing_search_) listing_.shown[upper_case(found.name)] = found_->identity;
   return pc::DosError::none;
 }
 
+// The smallest names not yet taken, found by a bounded selection: the
+// order of the rest is never worked out.
 void DirectorySearch::read_run() {
   run_.clear();
-  taken_ = 0;
-  if (!files_) return;
-  // Listed names differ without regard to case, so a name matches once.
-  std::size_t most = names_one_file(pattern_) ? 1 : names_per_run;
-  while (run_.size() < most) {
-    std::optional<std::string> host_name = files_->next();
-    if (!host_name) break;
-    std::string listed = names_.listed_name(*host_name);
-    struct stat status;
-    if (!matches_pattern(pattern_, listed) ||
-        fstatat(files_->descriptor(), host_name->c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode))
-      continue;
-    Entry entry{*host_name, status.st_dev, status.st_ino, {}};
-    entry.dta.attribute = read_only(status) ? 0x01 : 0x20;  // read-only, else archive
-    entry.dta.size = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), 0xFFFFFFFF));
-    set_time_and_date(entry.dta, status.st_mtime);
-    entry.dta.name = listed;
-    run_.push_back(std::move(entry));
+  run_taken_ = 0;
+  while (run_.empty() && matches_taken_ < matches_.size()) {
+    auto from = matches_.begin() + static_cast<std::ptrdiff_t>(matches_taken_);
+    auto to = from + static_cast<std::ptrdiff_t>(
+                         std::min(names_per_run, matches_.size() - matches_taken_));
+    std::partial_sort(from, to, matches_.end(), [](const Match& a, const Match& b) {
+      return listed_before(a.listed, b.listed);
+    });
+    for (auto match = from; match != to; ++match)
+      if (std::optional<Found> file = look_at(*match)) run_.push_back(std::move(*file));
+    matches_taken_ += static_cast<std::size_t>(to - from);
   }
-  std::sort(run_.begin(), run_.end(),
-            [](const Entry& a, const Entry& b) { return listed_before(a.dta.name, b.dta.name); });
+}
+
+// A matching file as the disk transfer area shows it; a link shows what it
+// leads to. nullopt for one that has gone since the folder was read.
+std::optional<DirectorySearch::Found> DirectorySearch::look_at(const Match& match) const {
+  const DirectoryEntry& entry = entries_[match.entry];
+  struct stat itself, file;
+  if (fstatat(folder_.get(), entry.name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  file = itself;
+  if (S_ISLNK(itself.st_mode)) {
+    UniqueFd target(open_below(drive_, relative_ / entry.name, O_PATH));
+    if (!target || fstat(target.get(), &file) != 0) return {};
+  }
+  if (!S_ISREG(file.st_mode)) return {};
+  Found found{entry.name, identity_of(itself), {}};
+  found.dta.attribute = read_only(file) ? 0x01 : 0x20;  // read-only, else archive
+  found.dta.size = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(file.st_size), 0xFFFFFFFF));
+  set_time_and_date(found.dta, file.st_mtime);
+  found.dta.name = match.listed;
+  return found;
 }
 
 pc::DosError DirectorySearch::remove_found() {
   if (!found_) return pc::DosError::file_not_found;
-  Entry entry = std::move(*found_);
+  Found file = std::move(*found_);
   found_.reset();
-  std::string path = directory_ + "/" + entry.host_name;
+  // The file the user saw listed is the one to go, not whatever has its
+  // name now.
+  if (listing_.folder == folder_identity_) {
+    auto shown = listing_.shown.find(upper_case(file.dta.name));
+    if (shown != listing_.shown.end() && shown->second != file.identity)
+      return pc::DosError::file_not_found;
+  }
+  // Checked before the file is moved aside, while it has its own name.
   struct stat status;
-  if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      status.st_dev != entry.device || status.st_ino != entry.inode)
-    return pc::DosError::file_not_found;
-  if (read_only(status)) return pc::DosError::access_denied;
-  if (unlink(path.c_str()) == 0) return pc::DosError::none;
-  return errno == ENOENT ? pc::DosError::file_not_found : pc::DosError::access_denied;
-}
-
-std::uint64_t DirectorySearch::entries_read() const {
-  return entries_read_before_ + (files_ ? files_->entries_read() : 0);
+  if (!file.identity.is_link &&
+      fstatat(folder_.get(), file.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      identity_of(status) == file.identity && guarded_.is_own(status))
+    return pc::DosError::access_denied;
+  return delete_exactly(folder_.get(), file.host_name, file.identity,
+                        [this](const std::string& moved, const struct stat& status) {
+                          return guarded_.refusal(folder_.get(), moved, status);
+                        });
 }
 
 }  // namespace host

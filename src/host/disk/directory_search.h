@@ -1,76 +1,79 @@
 #pragma once
 
-#include <dirent.h>
-#include <sys/types.h>
-
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "host/disk/short_names.h"
+#include "host/disk/below_root.h"
+#include "host/disk/exact_delete.h"
+#include "host/disk/folder_entries.h"
+#include "host/disk/guarded_files.h"
 #include "pc/disk_files.h"
 
-// The DOS directory search on this computer's directories.
+// The DOS directory search on this computer's folders.
 
 namespace host {
 
-// A directory's normal files (regular files whose names do not begin with a
-// dot; no directories, links or devices) in the directory's own order.
-class NormalFiles {
- public:
-  explicit NormalFiles(const std::string& directory);
-  ~NormalFiles();
-  NormalFiles(const NormalFiles&) = delete;
-  NormalFiles& operator=(const NormalFiles&) = delete;
-
-  // none when the directory opened.
-  pc::DosError error() const { return error_; }
-  // The next normal file's host name; nullopt at the end.
-  std::optional<std::string> next();
-  int descriptor() const { return dirfd(directory_); }
-  std::uint64_t entries_read() const { return entries_read_; }
-
- private:
-  DIR* directory_ = nullptr;
-  pc::DosError error_ = pc::DosError::none;
-  std::uint64_t entries_read_ = 0;
-};
-
-// One search: the matching files in runs of `names_per_run`, each run in
-// the listing's order. A run is read only when the one before it has been
-// taken, so a caller that stops after the first run never reads a large
-// directory to its end; a directory with no more matching files than that
-// is listed whole and in order.
+// One search: the normal files whose listed names match the pattern, all of
+// them in the listing's order. The folder is read whole at the start, for
+// its listed names; the files found are looked at in runs of
+// `names_per_run`, each run the smallest names not yet taken, so a caller
+// that stops after 100 names costs no more than they do.
 class DirectorySearch {
  public:
   static constexpr std::size_t names_per_run = 100;
 
-  pc::DosError first(const std::string& directory, std::string_view pattern, pc::FoundFile& found);
+  explicit DirectorySearch(const GuardedFiles& guarded) : guarded_(guarded) {}
+
+  pc::DosError first(const DriveRoot& drive, const std::filesystem::path& relative,
+                     std::string_view pattern, pc::FoundFile& found);
   pc::DosError next(pc::FoundFile& found);
-  // Deletes the file found last, if it is still the same regular file and
-  // not read-only; a second call deletes nothing.
+  // Deletes the file found last, if it is still the file a listing (the
+  // last search with wildcards in that folder) showed under that name, and
+  // the guarded files do not refuse it; a link goes, never what it leads
+  // to. A second call deletes nothing.
   pc::DosError remove_found();
+  // How many files the last search with wildcards matched in all.
+  std::size_t listing_matches() const { return listing_.matches; }
   // Every directory entry read since the program began, for measuring.
-  std::uint64_t entries_read() const;
+  std::uint64_t entries_read() const { return entries_read_; }
 
  private:
-  struct Entry {
+  struct Match {
+    std::string listed;
+    std::size_t entry;  // in entries_
+  };
+  struct Found {
     std::string host_name;
-    dev_t device;
-    ino_t inode;
+    EntryIdentity identity;
     pc::FoundFile dta;
   };
+  struct Listing {
+    EntryIdentity folder;
+    std::unordered_map<std::string, EntryIdentity> shown;  // by upper-case listed name
+    std::size_t matches = 0;
+  };
   void read_run();
+  std::optional<Found> look_at(const Match& match) const;
 
-  std::optional<NormalFiles> files_;
-  ShortNames names_;
-  std::string directory_, pattern_;
-  std::vector<Entry> run_;
-  std::size_t taken_ = 0;
-  std::optional<Entry> found_;
-  std::uint64_t entries_read_before_ = 0;
+  const GuardedFiles& guarded_;
+  DriveRoot drive_;
+  std::filesystem::path relative_;
+  UniqueFd folder_;
+  EntryIdentity folder_identity_;
+  bool listing_search_ = false;
+  std::vector<DirectoryEntry> entries_;
+  std::vector<Match> matches_;
+  std::size_t matches_taken_ = 0;
+  std::vector<Found> run_;
+  std::size_t run_taken_ = 0;
+  std::optional<Found> found_;
+  Listing listing_;
+  std::uint64_t entries_read_ = 0;
 };
 
 }  // namespace host

@@ -4,15 +4,16 @@
 
 namespace host {
 
-pc::DosError dos_error_of(int errno_value) {
+pc::DosError dos_error_of(int errno_value, Missing missing) {
   switch (errno_value) {
     case 0:
       return pc::DosError::none;
     case ENOENT:
-      return pc::DosError::file_not_found;
+      return missing == Missing::file ? pc::DosError::file_not_found : pc::DosError::path_not_found;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
+    case EXDEV:  // a step that would leave a mapped drive
       return pc::DosError::path_not_found;
     case EMFILE:
     case ENFILE:
@@ -26,12 +27,6 @@ pc::DosError dos_error_of(int errno_value) {
     default:  // EACCES, EPERM, EROFS, EISDIR, ENXIO, EIO, ...: the disk said no
       return pc::DosError::access_denied;
   }
-}
-
-pc::DosError missing_file_error(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path.parent_path(), error) ? pc::DosError::file_not_found
-                                                                  : pc::DosError::path_not_found;
 }
 
 }  // namespace host

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <filesystem>
-
 #include "pc/disk_files.h"
 
 namespace host {
 
-// The DOS error code for what this computer's file calls said (errno).
-pc::DosError dos_error_of(int errno_value);
+// What a missing entry is to DOS: the file itself, or a folder on its path.
+enum class Missing { file, folder };
 
-// A name that does not exist: "file not found" when its directory exists,
-// else "path not found".
-pc::DosError missing_file_error(const std::filesystem::path& path);
+// The DOS error code for what this computer's file calls said (errno),
+// the one rule every DOS file service uses.
+pc::DosError dos_error_of(int errno_value, Missing missing = Missing::file);
 
 }  // namespace host

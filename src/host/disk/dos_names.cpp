@@ -1,5 +1,7 @@
 #include "host/disk/dos_names.h"
 
+#include <fcntl.h>
+
 #include <system_error>
 
 #include "host/disk/search_pattern.h"
@@ -33,22 +35,30 @@ std::vector<std::string> parts_of(std::string_view text) {
 // The normal file a directory search lists as `listed` (CP437).
 std::optional<std::string> listed_as(const std::string& listed,
                                      const std::vector<DirectoryEntry>& entries) {
-  ShortNames names;
-  for (const DirectoryEntry& entry : entries)
-    if (entry.is_normal_file && names.listed_name(entry.name) == listed) return entry.name;
+  std::vector<std::string> names = listed_names(entries);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!names[i].empty() && equal_without_case(names[i], listed)) return entries[i].name;
   return std::nullopt;
 }
 
-// One part of the name looked up in `directory`.
-std::filesystem::path entry_in(const std::filesystem::path& directory, const std::string& part,
-                               bool directories_only, const DirectoryLister& list) {
+// DOS drops the dots that end a name: "TD." is "TD".
+std::string without_trailing_dots(std::string part) {
+  if (part.find_first_not_of('.') == std::string::npos) return part;
+  while (part.ends_with('.')) part.pop_back();
+  return part;
+}
+
+// One part of the name looked up in the folder `directory` below the root.
+std::filesystem::path entry_in(const DriveRoot& drive, const std::filesystem::path& directory,
+                               const std::string& part, bool directories_only,
+                               const DirectoryLister& list) {
   std::string wanted = utf8_of_cp437(part);
-  if (std::optional<std::vector<DirectoryEntry>> entries = list(directory)) {
-    // Only an alias is listed otherwise than the file is named.
-    if (!directories_only && part.find('~') != std::string::npos)
-      if (std::optional<std::string> listed = listed_as(part, *entries)) return directory / *listed;
+  if (std::optional<std::vector<DirectoryEntry>> entries = list(drive, directory)) {
     if (std::optional<std::string> match = match_entry(wanted, *entries, directories_only))
       return directory / *match;
+    // An alias never equals a name of its folder, so a name always wins.
+    if (!directories_only && part.find('~') != std::string::npos)
+      if (std::optional<std::string> listed = listed_as(part, *entries)) return directory / *listed;
   }
   return directory / wanted;
 }
@@ -72,60 +82,53 @@ std::optional<std::string> match_entry(const std::string& part,
 
 ResolvedName resolve_dos_name(std::string_view dos_name, const DriveMap& map,
                               const DirectoryLister& list) {
-  const ResolvedName not_found{{}, pc::DosError::path_not_found};
-  std::filesystem::path root = "/", directory = map.start;
-  bool confined = false;
+  const ResolvedName not_found{{}, {}, pc::DosError::path_not_found};
+  DriveRoot drive{"/", false};
+  std::filesystem::path directory = map.start.relative_path();
   if (dos_name.size() >= 2 && dos_name[1] == ':') {
-    auto drive = map.drives.find(upper_case(dos_name[0]));
-    if (drive == map.drives.end()) return not_found;
-    root = directory = drive->second;
-    confined = true;
+    auto mapped = map.drives.find(upper_case(dos_name[0]));
+    if (mapped == map.drives.end()) return not_found;
+    drive = {mapped->second, true};
+    directory.clear();
     dos_name.remove_prefix(2);
   }
   std::vector<std::string> parts = parts_of(dos_name);
   if (!dos_name.empty() && is_separator(dos_name.front())) {
-    directory = root;
+    directory.clear();
     parts.erase(parts.begin());
   }
-  int depth = 0;  // below a mapped drive's root
+  for (std::string& part : parts) part = without_trailing_dots(std::move(part));
+  // A name stays below its root: ".." at a mapped drive's root leads nowhere,
+  // at this computer's root it stays there.
+  auto up = [&]() {
+    if (directory.empty()) return !drive.confined;
+    directory = directory.parent_path();
+    return true;
+  };
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string& part = parts[i];
     if (part.empty()) return not_found;
     if (part == ".") continue;
     if (part == "..") {
-      if (confined && depth == 0) return not_found;
-      directory = directory.parent_path();
-      --depth;
+      if (!up()) return not_found;
       continue;
     }
-    directory = entry_in(directory, part, true, list);
-    ++depth;
+    directory = entry_in(drive, directory, part, true, list);
   }
   const std::string& last = parts.back();
   if (last.empty()) return not_found;
-  if (last == "..") {
-    if (confined && depth == 0) return not_found;
-    return {directory.parent_path()};
-  }
-  if (last == ".") return {directory};
-  return {entry_in(directory, last, false, list)};
+  if (last == ".." && !up()) return not_found;
+  if (last == "." || last == "..") return {drive, directory};
+  return {drive, entry_in(drive, directory, last, false, list)};
 }
 
-std::optional<std::vector<DirectoryEntry>> list_directory(const std::filesystem::path& directory) {
-  std::error_code error;
-  std::filesystem::directory_iterator it(directory, error);
-  if (error) return std::nullopt;
-  std::vector<DirectoryEntry> entries;
-  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (error) return std::nullopt;
-    std::error_code ignored;
-    std::string name = it->path().filename().string();
-    // Types from the directory itself: no file is looked at one by one.
-    bool normal =
-        !name.starts_with('.') && !it->is_symlink(ignored) && it->is_regular_file(ignored);
-    entries.push_back({name, it->is_directory(ignored), normal});
-  }
-  return entries;
+std::optional<std::vector<DirectoryEntry>> list_directory(const DriveRoot& drive,
+                                                          const std::filesystem::path& relative) {
+  UniqueFd folder(open_below(drive, relative, O_PATH | O_DIRECTORY));
+  if (!folder) return std::nullopt;
+  std::optional<FolderEntries> read = read_folder(folder.get(), drive, relative);
+  if (!read) return std::nullopt;
+  return std::move(read->entries);
 }
 
 DriveMap make_drive_map(const std::map<char, std::string>& drives,

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "host/disk/dos_errors.h"
+#include "host/disk/search_pattern.h"
 #include "host/io/file_calls.h"
 #include "pc/machine_stop.h"
 
@@ -16,8 +17,24 @@ namespace host {
 using pc::DosError;
 using pc::DosResult;
 
-HostDisk::HostDisk(DriveMap drives, const pc::BreakRequest* breaks, WavRate wav_rate_hz)
-    : drives_(std::move(drives)), breaks_(breaks), wav_rate_hz_(std::move(wav_rate_hz)) {}
+namespace {
+// DOS's wildcards name no file.
+bool has_wildcard(std::string_view dos_name) {
+  return dos_name.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string with_thousands(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+}  // namespace
+
+HostDisk::HostDisk(DriveMap drives, HostDiskSettings settings)
+    : drives_(std::move(drives)),
+      breaks_(settings.breaks),
+      wav_rate_hz_(std::move(settings.wav_rate_hz)),
+      guarded_(std::move(settings.own_files)) {}
 
 HostDisk::~HostDisk() {
   for (OpenFile& file : files_)
@@ -42,32 +59,47 @@ std::optional<std::uint16_t> HostDisk::free_handle() const {
 }
 
 DosResult HostDisk::create(std::string_view name) {
+  listing_noted_ = false;
   ResolvedName resolved = resolve(name);
   if (resolved.error != DosError::none) return {0, resolved.error};
+  if (has_wildcard(name)) return {0, DosError::path_not_found};
   std::optional<std::uint16_t> handle = free_handle();
   if (!handle) return {0, DosError::too_many_open_files};
+  Place place;
+  DosError error = find_place(resolved.drive, resolved.relative, /*follow_link=*/true, place);
+  if (error != DosError::none) return {0, error};
+  if (place.name.empty() || place.name == "." || place.name == "..")
+    return {0, DosError::access_denied};  // a folder itself
+  struct stat old;
+  bool replacing = fstatat(place.folder.get(), place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (replacing) {
+    if (!S_ISREG(old.st_mode)) return {0, DosError::access_denied};
+    error = guarded_.refusal(place.folder.get(), place.name, old);
+    if (error != DosError::none) return {0, error};
+  }
   OpenFile& file = files_[*handle - first_handle];
-  int error = file.written.create(resolved.path);
+  int failed = file.written.create(place.folder.get(), place.name, replacing ? &old : nullptr);
   file.wav_save.reset();
-  if (error == 0 && names_wav(name))
-    error = file.wav_save.emplace(wav_rate_hz_()).begin(file.written);
-  if (error != 0) file.written.abandon();
-  if (error == ENOENT) return {0, DosError::path_not_found};  // the directory is missing
-  if (error != 0) return {0, dos_error_of(error)};
+  if (failed == 0 && names_wav(name))
+    failed = file.wav_save.emplace(wav_rate_hz_()).begin(file.written);
+  if (failed != 0) file.written.abandon();
+  if (failed != 0) return {0, dos_error_of(failed, Missing::folder)};
   return {*handle, DosError::none};
 }
 
 DosResult HostDisk::open_read(std::string_view name) {
+  listing_noted_ = false;
   ResolvedName resolved = resolve(name);
   if (resolved.error != DosError::none) return {0, resolved.error};
+  if (has_wildcard(name)) return {0, DosError::path_not_found};
   std::optional<std::uint16_t> handle = free_handle();
   if (!handle) return {0, DosError::too_many_open_files};
+  Place place;
+  DosError error = find_place(resolved.drive, resolved.relative, /*follow_link=*/false, place);
+  if (error != DosError::none) return {0, error};
   // Non-blocking, so that a FIFO or a device is looked at without waiting.
-  int fd = ::open(resolved.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {0, missing_file_error(resolved.path)};
-    return {0, dos_error_of(errno)};
-  }
+  int fd = open_below(resolved.drive, resolved.relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return {0, dos_error_of(errno)};
   struct stat st {};
   int flags = 0;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (flags = fcntl(fd, F_GETFL)) < 0 ||
@@ -148,7 +180,9 @@ DosError HostDisk::find_first(std::string_view pattern, pc::FoundFile& found) {
   search_drive_ = pattern.size() >= 2 && pattern[1] == ':'
                       ? static_cast<std::uint8_t>((pattern[0] & ~0x20) - 'A' + 1)
                       : 0;
-  DosError error = search_.first(resolved.path, pattern.substr(directory.size()), found);
+  std::string_view names = pattern.substr(directory.size());
+  listing_noted_ = !names_one_file(names);
+  DosError error = search_.first(resolved.drive, resolved.relative, names, found);
   found.drive = search_drive_;
   return error;
 }
@@ -161,6 +195,13 @@ DosError HostDisk::find_next(pc::FoundFile& found) {
 
 DosError HostDisk::remove_found() {
   return search_.remove_found();
+}
+
+std::string HostDisk::listing_note() const {
+  std::size_t matches = search_.listing_matches();
+  if (!listing_noted_ || matches <= DirectorySearch::names_per_run) return {};
+  return with_thousands(DirectorySearch::names_per_run) + " of " + with_thousands(matches) +
+         " files; P narrows the pattern";
 }
 
 }  // namespace host

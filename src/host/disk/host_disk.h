@@ -8,6 +8,7 @@
 
 #include "host/disk/directory_search.h"
 #include "host/disk/dos_names.h"
+#include "host/disk/guarded_files.h"
 #include "host/disk/replacing_file.h"
 #include "host/disk/wav_load.h"
 #include "host/disk/wav_save.h"
@@ -16,21 +17,29 @@
 
 namespace host {
 
+struct HostDiskSettings {
+  using WavRate = std::function<std::uint32_t()>;
+  // Where a break is asked for, which a read waiting on a slow disk obeys.
+  const pc::BreakRequest* breaks = nullptr;
+  // The rate a save under a .WAV name is played at, asked at its create.
+  WavRate wav_rate_hz = [] { return std::uint32_t{8000}; };
+  // The program's outputs, inputs and key script.
+  std::vector<std::filesystem::path> own_files;
+};
+
 // The PC's disk files on this computer's files. Only regular files open:
 // a directory, FIFO, socket or device is "access denied" and never blocks.
 // New files get 0666 less the umask; a file written over keeps its
-// permissions. Files still open when the program stops are closed as
-// pc::DiskFiles says. A file saved under a name ending in .WAV gets a WAV
-// header before its samples, at the rate `wav_rate_hz` gives at its
-// create; a WAV file read gives its samples (see WavSave and WavLoad).
+// permissions. A name with a wildcard is never a file's. A create, replace
+// or delete refuses what the guarded files keep ("access denied"). Files
+// still open when the program stops are closed as pc::DiskFiles says. A
+// file saved under a name ending in .WAV gets a WAV header before its
+// samples, at the rate `wav_rate_hz` gives at its create; a WAV file read
+// gives its samples (see WavSave and WavLoad).
 class HostDisk : public pc::DiskFiles {
  public:
-  using WavRate = std::function<std::uint32_t()>;
-  // `breaks`, when given, is where a break is asked for, which a read
-  // waiting on a slow disk then obeys.
-  explicit HostDisk(
-      DriveMap drives, const pc::BreakRequest* breaks = nullptr,
-      WavRate wav_rate_hz = [] { return std::uint32_t{8000}; });
+  using WavRate = HostDiskSettings::WavRate;
+  explicit HostDisk(DriveMap drives, HostDiskSettings settings = {});
   ~HostDisk() override;
   HostDisk(const HostDisk&) = delete;
   HostDisk& operator=(const HostDisk&) = delete;
@@ -46,6 +55,10 @@ class HostDisk : public pc::DiskFiles {
   pc::DosError remove_found() override;
   // Directory entries the searches have read, for measuring.
   std::uint64_t entries_searched() const { return search_.entries_read(); }
+  // For the status line, while the listing shows only part of what its
+  // pattern matched: "100 of 1,234 files; P narrows the pattern"; else "".
+  // Until the next file call other than that listing's.
+  std::string listing_note() const;
 
   // Where a DOS name leads on this computer.
   ResolvedName resolve(std::string_view dos_name) const;
@@ -68,8 +81,10 @@ class HostDisk : public pc::DiskFiles {
   DriveMap drives_;
   const pc::BreakRequest* breaks_;
   WavRate wav_rate_hz_;
+  GuardedFiles guarded_;
   std::array<OpenFile, handle_count> files_;
-  DirectorySearch search_;
+  DirectorySearch search_{guarded_};
+  bool listing_noted_ = false;
   std::uint8_t search_drive_ = 0;
   std::vector<std::uint8_t>
       read_space_;  // a read lands here first, so a failed one changes nothing

@@ -1,15 +1,24 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
-#include <filesystem>
 #include <span>
+#include <string>
+
+#include "host/disk/unique_fd.h"
 
 namespace host {
 
 // A file written under a name without harm to the file that has it: it
-// grows beside the name (a hidden file in the same directory) and takes the
-// name's place, with the earlier file's permissions, when committed. Every
-// write goes in whole or not at all. Calls return 0 or an errno value.
+// grows unseen in the same folder (a file with no name where the file
+// system allows one, else a hidden one beside the name) and takes the
+// name's place, with the earlier file's owner and permissions, when
+// committed. Every write goes in whole or not at all. Only where the folder
+// lets no file be made but the earlier file may be written is that file
+// written in place, flushed at each commit: such a save is not all or
+// nothing. While open the file holds an exclusive lock (flock), so that
+// another program sees it is being written. Calls return 0 or an errno value.
 class ReplacingFile {
  public:
   ReplacingFile() = default;
@@ -17,9 +26,9 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Begins a file for `name`; an existing one must be a regular file this
-  // process may write. A link is followed: the file it leads to is replaced.
-  int create(const std::filesystem::path& name);
+  // Begins a file for `name` in `folder` (a descriptor of it); `old` is the
+  // regular file that has the name now, or null when none has.
+  int create(int folder, const std::string& name, const struct stat* old);
   // All of `from`, or nothing of it (ENOSPC for a disk that took less).
   int write_all(std::span<const std::uint8_t> from);
   // Bytes already written, written again at `offset` (a header's counts).
@@ -30,15 +39,22 @@ class ReplacingFile {
   // file is dropped and the earlier one stays.
   int close();
   // Closes without committing: a file in place keeps what it holds, one
-  // still beside its name is removed.
+  // not yet in place is removed.
   void abandon();
 
   bool is_open() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
 
  private:
+  int make_unseen(const struct stat* old);
+  int make_beside();
+  int put_in_place();
+
   int fd_ = -1;
-  std::filesystem::path target_;
-  std::filesystem::path beside_;  // empty once the file is in place
+  UniqueFd folder_;
+  std::string target_;
+  std::string beside_;  // the hidden name while it has one
+  bool in_place_ = true;
   std::uint64_t size_ = 0;
   bool write_failed_ = false;
 };

@@ -2,35 +2,9 @@
 
 #include <algorithm>
 
+#include "pc/name_template.h"
+
 namespace host {
-
-namespace {
-
-// Glob matching with one remembered star: on a mismatch the last star takes
-// one more character, so the time is at most pattern length x name length.
-bool glob(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0;
-  std::size_t star = std::string_view::npos, star_name = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || upper_case(pattern[p]) == upper_case(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      star_name = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++star_name;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-}  // namespace
 
 char upper_case(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -48,10 +22,7 @@ bool equal_without_case(std::string_view a, std::string_view b) {
 }
 
 bool matches_pattern(std::string_view pattern, std::string_view name) {
-  if (glob(pattern, name)) return true;
-  constexpr std::string_view any_extension = ".*";
-  return pattern.ends_with(any_extension) && name.find('.') == std::string_view::npos &&
-         glob(pattern.substr(0, pattern.size() - any_extension.size()), name);
+  return pc::fits_template(pc::name_template(pattern), pc::name_template(name));
 }
 
 bool names_one_file(std::string_view pattern) {

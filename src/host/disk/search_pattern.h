@@ -15,9 +15,11 @@ std::string upper_case(std::string_view name);
 // Whether two names are the same but for the case of their letters.
 bool equal_without_case(std::string_view a, std::string_view b);
 
-// Whether `name` matches `pattern` without regard to case: `*` matches any
-// run of characters, `?` any one, and a trailing ".*" also matches a name
-// without a dot, so "*.*" matches every name.
+// Whether a listed name (8.3) matches `pattern` as DOS matches them: both
+// become 11-place templates, 8 name and 3 extension places padded with
+// blanks, where the pattern's `*` fills the rest of its part with `?` and
+// a `?` takes any character or a blank. Without regard to case: "*.*"
+// matches every name, "*." only those without an extension.
 bool matches_pattern(std::string_view pattern, std::string_view name);
 
 // Whether the pattern names one file only: it holds no wildcard.

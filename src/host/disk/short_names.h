@@ -3,39 +3,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
-// The names a directory's files are listed under. A host name is bytes
-// (UTF-8 by convention); a listed name is CP437 that the PC's screen shows
-// and reads back whole. Pure: no file is touched.
+#include "host/disk/folder_entries.h"
+
+// The names a folder's files are listed under. A host name is bytes (UTF-8
+// by convention); a listed name is CP437 in DOS's 8.3 form, which the PC's
+// screen shows and reads back whole. Pure: no file is touched.
 
 namespace host {
 
 inline constexpr std::size_t longest_listed_name = 12;
 
-// The CP437 form of a host name that the screen shows and reads back whole:
-// 1 to 12 characters CP437 has, none of them a control byte, a blank, a
-// no-break space or one of * ? \ / : that a DOS name or pattern reads as
-// more than a letter, and no trailing dot (DOS drops it). nullopt otherwise.
+// The CP437 form of a host name that is already a DOS name: 1 to 8
+// characters, then optionally a dot and 1 to 3 more, each one CP437 has and
+// none a control byte, a blank, a no-break space or one of * ? \ / : that a
+// DOS name or pattern reads as more than a letter. nullopt otherwise.
 std::optional<std::string> whole_name(std::string_view host_name);
 
-// The listed names of one directory, given its normal files one by one in
-// the directory's own order. A name keeps its whole form unless an earlier
-// name is listed the same without regard to case; otherwise it is listed
-// under an alias in 8.3 form, STEM~N.EXT, that no earlier name holds. Each
-// name's listing depends only on the names before it, so a search that
-// stops early lists what a full one would, and a lookup that walks the
-// directory in the same order finds the same file under the same alias.
-class ShortNames {
- public:
-  std::string listed_name(std::string_view host_name);
-
- private:
-  std::string alias(std::string_view host_name);
-
-  std::unordered_set<std::string> taken_;                  // upper-case forms listed so far
-  std::unordered_map<std::string, unsigned> next_number_;  // by stem and extension
-};
+// The listed name of each entry of one folder, given the whole folder ("" for
+// an entry that is not a normal file). A name keeps its whole form unless a
+// name before it in byte order has the same form without regard to case;
+// every other name is listed under an alias in 8.3 form, STEM~N.EXT, that
+// equals no entry's name and no other listed name without regard to case.
+// The result depends on what the folder holds, never on its order.
+std::vector<std::string> listed_names(const std::vector<DirectoryEntry>& entries);
 
 }  // namespace host

@@ -15,7 +15,8 @@ struct FileCalls {
   ssize_t (*write)(int fd, const void* from, std::size_t count);
   ssize_t (*pwrite)(int fd, const void* from, std::size_t count, off_t at);
   int (*fsync)(int fd);
-  int (*rename)(const char* from, const char* to);
+  int (*renameat)(int from_folder, const char* from, int to_folder, const char* to);
+  int (*linkat)(int from_folder, const char* from, int to_folder, const char* to, int flags);
   int (*close)(int fd);
 };
 

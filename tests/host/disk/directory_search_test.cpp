@@ -2,7 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <numeric>
+#include <random>
 #include <set>
 
 #include "host/disk/directory_search.h"
@@ -16,8 +20,20 @@ using pc::DosError;
 using pc::FoundFile;
 using testing_support::ScratchFolder;
 
+// A search of a folder on the default drive, which nothing guards.
+struct Searching {
+  host::GuardedFiles nothing_guarded;
+  DirectorySearch search{nothing_guarded};
+  DosError first(const std::filesystem::path& folder, std::string_view pattern, FoundFile& found) {
+    return search.first({"/", false}, folder.relative_path(), pattern, found);
+  }
+  DosError next(FoundFile& found) { return search.next(found); }
+  DosError remove_found() { return search.remove_found(); }
+  std::uint64_t entries_read() const { return search.entries_read(); }
+};
+
 // Every name a search lists, in its order.
-std::vector<std::string> listing(DirectorySearch& search, const ScratchFolder& folder,
+std::vector<std::string> listing(Searching& search, const ScratchFolder& folder,
                                  std::string_view pattern) {
   std::vector<std::string> names;
   FoundFile found;
@@ -27,17 +43,20 @@ std::vector<std::string> listing(DirectorySearch& search, const ScratchFolder& f
   return names;
 }
 
-TEST(DirectorySearch, ListsNormalFilesSortedWithoutCase) {
+TEST(DirectorySearch, ListsNormalFilesAndLinksToThemSortedWithoutCase) {
   ScratchFolder folder;
   for (const char* name : {"b.raw", "A.RAW", "c.wav", "noext", "_under", ".hidden"})
     folder.write(name, "x");
   std::filesystem::create_directory(folder / "subdir.raw");
   std::filesystem::create_symlink(folder / "b.raw", folder / "link.raw");
   ASSERT_EQ(mkfifo((folder / "pipe.raw").c_str(), 0600), 0);
-  DirectorySearch search;
+  Searching search;
   using Names = std::vector<std::string>;
-  EXPECT_EQ(listing(search, folder, "*.*"), (Names{"A.RAW", "b.raw", "c.wav", "noext", "_under"}));
-  EXPECT_EQ(listing(search, folder, "*.raw"), (Names{"A.RAW", "b.raw"}));
+  std::filesystem::create_symlink(folder / "subdir.raw", folder / "dirlink.raw");
+  std::filesystem::create_symlink(folder / "gone", folder / "dangling.raw");
+  EXPECT_EQ(listing(search, folder, "*.*"),
+            (Names{"A.RAW", "b.raw", "c.wav", "link.raw", "noext", "_under"}));
+  EXPECT_EQ(listing(search, folder, "*.raw"), (Names{"A.RAW", "b.raw", "link.raw"}));
   EXPECT_EQ(listing(search, folder, "B.RAW"), (Names{"b.raw"}));
   EXPECT_EQ(listing(search, folder, "*.mp3"), Names{});
   FoundFile found;
@@ -53,7 +72,7 @@ TEST(DirectorySearch, FillsSizeAttributeAndDate) {
       std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 60));
   folder.write("locked.raw", "");
   std::filesystem::permissions(folder / "locked.raw", std::filesystem::perms::owner_read);
-  DirectorySearch search;
+  Searching search;
   FoundFile found;
   ASSERT_EQ(search.first(folder.path(), "*.*", found), DosError::none);
   EXPECT_EQ(found.name, "locked.raw");
@@ -64,33 +83,38 @@ TEST(DirectorySearch, FillsSizeAttributeAndDate) {
   EXPECT_EQ(found.date, (0 << 9) | (1 << 5) | 1);  // before 1980: 1 January 1980
 }
 
-// A run of 100 names is read without reading the rest of the directory; the
-// names after it come in runs of their own, none twice.
-TEST(DirectorySearch, StopsReadingAtTheHundredthName) {
+// However the folder orders them, the listing begins with the 100 smallest
+// names, in order, and goes on with the rest, none twice.
+TEST(DirectorySearch, ListsTheFirstHundredNamesOfTheWholeFolder) {
   ScratchFolder folder;
-  for (int i = 0; i < 250; ++i) folder.write("f" + std::to_string(i) + ".raw", "");
-  DirectorySearch search;
-  FoundFile found;
-  ASSERT_EQ(search.first(folder.path(), "*.*", found), DosError::none);
-  std::set<std::string> first_run{found.name};
-  for (int i = 1; i < 100; ++i) {
-    ASSERT_EQ(search.next(found), DosError::none);
-    first_run.insert(found.name);
+  std::vector<int> numbers(150);
+  std::iota(numbers.begin(), numbers.end(), 0);
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(23));
+  for (int i : numbers) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d", i);
+    folder.write(name, "");
   }
-  EXPECT_EQ(first_run.size(), 100u);
-  EXPECT_LE(search.entries_read(), 102u);  // with "." and ".."
+  Searching search;
   std::vector<std::string> all = listing(search, folder, "*.*");
-  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 250u);
-  EXPECT_TRUE(std::is_sorted(all.begin(), all.begin() + 100, host::listed_before));
+  ASSERT_EQ(all.size(), 150u);
+  for (int i = 0; i < 150; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d", i);
+    ASSERT_EQ(all[i], name);
+  }
+  EXPECT_EQ(search.search.listing_matches(), 150u);
+  EXPECT_EQ(listing(search, folder, "F1*").size(), 50u);
+  EXPECT_EQ(search.search.listing_matches(), 50u);
 }
 
 TEST(DirectorySearch, DeletesOnlyTheRegularFileItFound) {
   ScratchFolder folder;
-  auto find = [&](DirectorySearch& search, const char* name) {
+  auto find = [&](Searching& search, const char* name) {
     FoundFile found;
     return search.first(folder.path(), name, found);
   };
-  DirectorySearch search;
+  Searching search;
   folder.write("gone.raw", "1");
   ASSERT_EQ(find(search, "GONE.RAW"), DosError::none);
   EXPECT_EQ(search.remove_found(), DosError::none);
@@ -104,12 +128,12 @@ TEST(DirectorySearch, DeletesOnlyTheRegularFileItFound) {
   EXPECT_EQ(search.remove_found(), DosError::file_not_found);
   EXPECT_TRUE(std::filesystem::exists(folder / "swapped.raw"));
 
-  folder.write("now_a_dir", "1");  // replaced by a directory
-  ASSERT_EQ(find(search, "now_a_dir"), DosError::none);
-  std::filesystem::remove(folder / "now_a_dir");
-  std::filesystem::create_directory(folder / "now_a_dir");
+  folder.write("nowadir", "1");  // replaced by a directory
+  ASSERT_EQ(find(search, "nowadir"), DosError::none);
+  std::filesystem::remove(folder / "nowadir");
+  std::filesystem::create_directory(folder / "nowadir");
   EXPECT_EQ(search.remove_found(), DosError::file_not_found);
-  EXPECT_TRUE(std::filesystem::is_directory(folder / "now_a_dir"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "nowadir"));
 
   folder.write("locked.raw", "1");  // read-only, as DOS refuses it
   std::filesystem::permissions(folder / "locked.raw", std::filesystem::perms::owner_read);

@@ -81,7 +81,7 @@ TEST(HostDiskSearch, PatternsInOtherDirectoriesAndWhatIsNotThere) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(listing(disk, "SUB\\DEEPER\\*.RAW"), Names{"take.raw"});
   EXPECT_EQ(listing(disk, "B:*.*"), Names{"other.wav"});
-  EXPECT_EQ(listing(disk, "B:\\deeper\\t*"), Names{"take.raw"});
+  EXPECT_EQ(listing(disk, "B:\\deeper\\t*.*"), Names{"take.raw"});
   pc::FoundFile found;
   EXPECT_EQ(disk.find_first("B:*.*", found), DosError::none);
   EXPECT_EQ(found.drive, 2);
@@ -91,6 +91,38 @@ TEST(HostDiskSearch, PatternsInOtherDirectoriesAndWhatIsNotThere) {
   EXPECT_EQ(disk.find_first("", found), DosError::no_more_files);
   EXPECT_EQ(disk.remove_found(), DosError::file_not_found);
   EXPECT_EQ(disk.find_first("sub", found), DosError::no_more_files);  // a directory is not listed
+}
+
+// DOS's wildcards on the names as listed, long names by their aliases.
+TEST(HostDiskSearch, WildcardsMatchAsDosMatchesThem) {
+  ScratchFolder folder;
+  for (const char* name : {"A.BIN", "AB.BIN", "ABC.BIN", "NOEXT", "x.y", "a long name.bin"})
+    folder.write(name, "");
+  HostDisk disk(host::DriveMap{folder.path(), {}});
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(listing(disk, "*."), (Names{"NOEXT"}));
+  EXPECT_EQ(listing(disk, "A?.BIN"), (Names{"A.BIN", "AB.BIN"}));
+  EXPECT_EQ(listing(disk, "????????.???"), listing(disk, "*.*"));
+  EXPECT_EQ(listing(disk, "*.*").size(), 6u);
+  EXPECT_EQ(listing(disk, "ALONGN*.BIN"), (Names{"ALONGN~1.BIN"}));
+  EXPECT_EQ(listing(disk, "A*.BIN"), (Names{"A.BIN", "AB.BIN", "ABC.BIN", "ALONGN~1.BIN"}));
+}
+
+// The status line tells when the listing shows only part of what matched.
+TEST(HostDiskSearch, AListingOfMoreThanAHundredSaysSo) {
+  ScratchFolder folder;
+  for (int i = 0; i < 1234; ++i) folder.write("f" + std::to_string(i) + ".raw", "");
+  HostDisk disk(host::DriveMap{folder.path(), {}});
+  pc::FoundFile found;
+  ASSERT_EQ(disk.find_first("*.*", found), DosError::none);
+  EXPECT_EQ(disk.listing_note(), "100 of 1,234 files; P narrows the pattern");
+  ASSERT_EQ(disk.find_first("F1*.*", found), DosError::none);
+  EXPECT_EQ(disk.listing_note(), "100 of 345 files; P narrows the pattern");
+  ASSERT_EQ(disk.find_first("F12*.*", found), DosError::none);
+  EXPECT_EQ(disk.listing_note(), "");
+  ASSERT_EQ(disk.find_first("*.*", found), DosError::none);
+  EXPECT_EQ(disk.open_read("F1.RAW").error, DosError::none);
+  EXPECT_EQ(disk.listing_note(), "");  // the listing is left
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(HostDisk, WhatCannotBeOpenedSaysWhyInDosCodes) {
       {"folder", DosError::access_denied},       {"FOLDER", DosError::access_denied},
       {"fifo", DosError::access_denied},         {"\\dev\\null", DosError::access_denied},
       {"Z:x.raw", DosError::path_not_found},     {"", DosError::path_not_found},
+      {"A:.", DosError::access_denied},          {"A:\\", DosError::path_not_found},
   };
   for (const auto& [name, error] : cases) {
     EXPECT_EQ(disk->open_read(name).error, error) << name;
@@ -172,7 +173,9 @@ TEST(HostDisk, AnInterruptedReadObeysABreakAndOtherwiseGoesOn) {
   for (bool with_break : {false, true}) {
     SCOPED_TRACE(with_break);
     pc::BreakRequest breaks;
-    HostDisk disk(host::DriveMap{f.dir.path(), {}}, &breaks);
+    host::HostDiskSettings settings;
+    settings.breaks = &breaks;
+    HostDisk disk(host::DriveMap{f.dir.path(), {}}, settings);
     pc::DosResult opened = disk.open_read("x.raw");
     testing_support::FailingCalls calls(
         FileFault{FileCall::read, 1, FileFault::Kind::interrupted_once});

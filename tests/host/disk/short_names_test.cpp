@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <unordered_set>
 
 #include "host/disk/search_pattern.h"
@@ -7,8 +9,9 @@
 
 namespace {
 
+using host::DirectoryEntry;
+using host::listed_names;
 using host::matches_pattern;
-using host::ShortNames;
 using host::upper_case;
 using host::whole_name;
 
@@ -18,22 +21,28 @@ TEST(SearchPattern, WildcardsWithoutCase) {
     const char* name;
     bool matches;
   };
+  // As DOS: an 11-place template, '*' filling the rest of its part with
+  // '?', and '?' taking a blank too.
   const Case cases[] = {
       {"*.*", "TAKE1.RAW", true},
       {"*.*", "noext", true},
-      {"*.*", "a.b.c", true},
       {"*.RAW", "take1.raw", true},
       {"*.raw", "take1.wav", false},
       {"T?KE1.*", "take1", true},
       {"T?KE1.*", "take12", false},
       {"A.*", "AB", false},
-      {"*.", "abc", false},
-      {"*", "a.b", true},
-      {"?", "", false},
-      {"??", "a", false},
-      {"AB*CD", "abxxcdxxcd", true},
-      {"AB*CD", "abxxcdx", false},
-      {"*X*Y", "aXbXcY", true},
+      {"*.", "abc", true},
+      {"*.", "abc.d", false},
+      {"*", "ab", true},
+      {"*", "a.b", false},
+      {"??", "a", true},
+      {"A?.BIN", "A.BIN", true},
+      {"A?.BIN", "AB.BIN", true},
+      {"A?.BIN", "ABC.BIN", false},
+      {"????????.???", "A.B", true},
+      {"????????.???", "ABCDEFGH.IJK", true},
+      {"AB*CD", "abxxcd", true},  // nothing after a star counts
+      {"AB*CD", "abx.cd", false},
       {"take1.raw", "TAKE1.RAW", true},
       {"", "a", false},
       {"\x82*", "\x82t", true},
@@ -57,8 +66,13 @@ TEST(ShortNames, WhatTheScreenShowsWhole) {
   };
   const Case cases[] = {
       {"take1.raw", "take1.raw"},
-      {"123456789012", "123456789012"},
-      {"1234567890123", std::nullopt},
+      {"12345678.123", "12345678.123"},
+      {"123456789012", std::nullopt},  // a DOS name is 8.3
+      {"123456789", std::nullopt},
+      {"a.raws", std::nullopt},
+      {"a.b.c", std::nullopt},
+      {".raw", std::nullopt},
+      {"TAKE1~3.RAW", "TAKE1~3.RAW"},
       {"a b.raw", std::nullopt},
       {"\x01tone", std::nullopt},
       {"bell\x07", std::nullopt},
@@ -78,34 +92,53 @@ TEST(ShortNames, WhatTheScreenShowsWhole) {
   for (const Case& c : cases) EXPECT_EQ(whole_name(c.host_name), c.listed) << c.host_name;
 }
 
-TEST(ShortNames, AliasesInDirectoryOrder) {
-  const std::pair<const char*, const char*> directory[] = {
-      {"take1.raw", "take1.raw"},
-      {"TAKE1.RAW", "TAKE1~1.RAW"},  // a case twin
-      {"a very long name.wave", "AVERYL~1.WAV"},
+std::vector<DirectoryEntry> files(const std::vector<std::string>& names) {
+  std::vector<DirectoryEntry> entries;
+  for (const std::string& name : names) entries.push_back({name, false, true});
+  return entries;
+}
+
+// No alias equals a name of the folder or another listed name, and the
+// folder's own order changes none of them.
+TEST(ShortNames, AliasesMissEveryNameOfTheFolderWhateverItsOrder) {
+  std::vector<std::pair<std::string, std::string>> folder = {
+      {"take1.raw", "TAKE1~4.RAW"},  // TAKE1.RAW comes first in byte order
+      {"TAKE1.RAW", "TAKE1.RAW"},
+      {"a very long name.wave", "AVERYL~3.WAV"},
       {"a very long name 2.wave", "AVERYL~2.WAV"},
-      {"AVERYL~1.WAV", "AVERYL~3.WAV"},  // a real name an alias holds already
-      {"x y", "XY~1"},
+      {"AVERYL~1.WAV", "AVERYL~1.WAV"},  // a real name: no alias takes it
+      {"x y", "XY~3"},
+      {"XY~1", "XY~1"},
       {"\x01\x02", "~1"},
       {"caf\xc3\xa9 cr\xc3\xa8me.raw", "CAFCRM~1.RAW"},
-      {"Take1.Raw", "TAKE1~2.RAW"},
-      {"TAKE1~3.RAW", "TAKE1~3.RAW"},  // no earlier name holds it
-      {"take1 .raw", "TAKE1~4.RAW"},
+      {"Take1.Raw", "TAKE1~1.RAW"},
+      {"TAKE1~3.RAW", "TAKE1~3.RAW"},
+      {"take1 .raw", "TAKE1~2.RAW"},
   };
-  ShortNames names;
-  for (auto [host_name, listed] : directory) EXPECT_EQ(names.listed_name(host_name), listed);
+  std::mt19937 shuffler(23);
+  for (int order = 0; order < 5; ++order) {
+    std::vector<DirectoryEntry> entries;
+    for (const auto& [name, listed] : folder) entries.push_back({name, false, true});
+    entries.push_back({"XY~2", true, false});  // a folder's name is no alias either
+    std::vector<std::string> listed = listed_names(entries);
+    for (std::size_t i = 0; i < folder.size(); ++i)
+      EXPECT_EQ(listed[i], folder[i].second) << folder[i].first;
+    EXPECT_EQ(listed.back(), "");
+    std::shuffle(folder.begin(), folder.end(), shuffler);
+  }
 }
 
 TEST(ShortNames, ThousandsOfLongNamesGetDistinctAliasesThatReadBackWhole) {
-  ShortNames names;
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; ++i)
+    names.push_back(i % 2 == 0   ? "recording number " + std::to_string(i) + ".wav"
+                    : i % 4 == 1 ? "Rec" + std::to_string(i)
+                                 : "REC" + std::to_string(i));
+  std::vector<std::string> listed = listed_names(files(names));
   std::unordered_set<std::string> seen;
-  for (int i = 0; i < 20000; ++i) {
-    std::string host_name = i % 2 == 0   ? "recording number " + std::to_string(i) + ".wav"
-                            : i % 4 == 1 ? "Rec" + std::to_string(i % 100)
-                                         : "REC" + std::to_string(i % 100);
-    std::string listed = names.listed_name(host_name);
-    ASSERT_EQ(whole_name(listed), listed) << host_name;
-    ASSERT_TRUE(seen.insert(upper_case(listed)).second) << host_name << " as " << listed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(whole_name(listed[i]), listed[i]) << names[i];
+    ASSERT_TRUE(seen.insert(upper_case(listed[i])).second) << names[i] << " as " << listed[i];
   }
   EXPECT_TRUE(seen.contains("RE~10000.WAV"));
 }

@@ -30,7 +30,9 @@ TEST(WavFiles, OnlyANameEndingInDotWavInAnyCaseIsSavedAsWav) {
 // WAV file after each block, as a reader opening it meanwhile sees.
 TEST(WavFiles, TheHeaderCountsEveryBlockAsSoonAsItIsWritten) {
   ScratchFolder dir;
-  host::HostDisk disk(host::DriveMap{dir.path(), {}}, nullptr, [] { return std::uint32_t{11177}; });
+  host::HostDiskSettings settings;
+  settings.wav_rate_hz = [] { return std::uint32_t{11177}; };
+  host::HostDisk disk(host::DriveMap{dir.path(), {}}, settings);
   pc::DosResult created = disk.create("REC.WAV");
   ASSERT_EQ(created.error, DosError::none);
   ASSERT_EQ(disk.commit(created.value), DosError::none);
