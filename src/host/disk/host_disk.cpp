@@ -58,16 +58,28 @@ std::optional<std::uint16_t> HostDisk::free_handle() const {
   return std::nullopt;
 }
 
-DosResult HostDisk::create(std::string_view name) {
+HostDisk::Opening HostDisk::begin_open(std::string_view name, bool follow_link) {
   listing_noted_ = false;
-  ResolvedName resolved = resolve(name);
-  if (resolved.error != DosError::none) return {0, resolved.error};
-  if (has_wildcard(name)) return {0, DosError::path_not_found};
-  std::optional<std::uint16_t> handle = free_handle();
-  if (!handle) return {0, DosError::too_many_open_files};
-  Place place;
-  DosError error = find_place(resolved.drive, resolved.relative, /*follow_link=*/true, place);
-  if (error != DosError::none) return {0, error};
+  Opening o;
+  o.resolved = resolve(name);
+  if (o.resolved.error != DosError::none) {
+    o.error = o.resolved.error;
+  } else if (has_wildcard(name)) {
+    o.error = DosError::path_not_found;
+  } else if (std::optional<std::uint16_t> handle = free_handle(); !handle) {
+    o.error = DosError::too_many_open_files;
+  } else {
+    o.handle = *handle;
+    o.error = find_place(o.resolved.drive, o.resolved.relative, follow_link, o.place);
+  }
+  return o;
+}
+
+DosResult HostDisk::create(std::string_view name) {
+  Opening o = begin_open(name, /*follow_link=*/true);
+  if (o.error != DosError::none) return {0, o.error};
+  const Place& place = o.place;
+  DosError error = DosError::none;
   if (place.name.empty() || place.name == "." || place.name == "..")
     return {0, DosError::access_denied};  // a folder itself
   struct stat old;
@@ -77,28 +89,21 @@ DosResult HostDisk::create(std::string_view name) {
     error = guarded_.refusal(place.folder.get(), place.name, old);
     if (error != DosError::none) return {0, error};
   }
-  OpenFile& file = files_[*handle - first_handle];
+  OpenFile& file = files_[o.handle - first_handle];
   int failed = file.written.create(place.folder.get(), place.name, replacing ? &old : nullptr);
   file.wav_save.reset();
   if (failed == 0 && names_wav(name))
     failed = file.wav_save.emplace(wav_rate_hz_()).begin(file.written);
   if (failed != 0) file.written.abandon();
   if (failed != 0) return {0, dos_error_of(failed, Missing::folder)};
-  return {*handle, DosError::none};
+  return {o.handle, DosError::none};
 }
 
 DosResult HostDisk::open_read(std::string_view name) {
-  listing_noted_ = false;
-  ResolvedName resolved = resolve(name);
-  if (resolved.error != DosError::none) return {0, resolved.error};
-  if (has_wildcard(name)) return {0, DosError::path_not_found};
-  std::optional<std::uint16_t> handle = free_handle();
-  if (!handle) return {0, DosError::too_many_open_files};
-  Place place;
-  DosError error = find_place(resolved.drive, resolved.relative, /*follow_link=*/false, place);
-  if (error != DosError::none) return {0, error};
+  Opening o = begin_open(name, /*follow_link=*/false);
+  if (o.error != DosError::none) return {0, o.error};
   // Non-blocking, so that a FIFO or a device is looked at without waiting.
-  int fd = open_below(resolved.drive, resolved.relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  int fd = open_below(o.resolved.drive, o.resolved.relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return {0, dos_error_of(errno)};
   struct stat st {};
   int flags = 0;
@@ -108,13 +113,13 @@ DosResult HostDisk::open_read(std::string_view name) {
     return {0, DosError::access_denied};
   }
   DosError refused = DosError::none;
-  files_[*handle - first_handle].wav_load = WavLoad::open(fd, refused);
+  files_[o.handle - first_handle].wav_load = WavLoad::open(fd, refused);
   if (refused != DosError::none) {
     ::close(fd);
     return {0, refused};
   }
-  files_[*handle - first_handle].read_fd = fd;
-  return {*handle, DosError::none};
+  files_[o.handle - first_handle].read_fd = fd;
+  return {o.handle, DosError::none};
 }
 
 DosResult HostDisk::read(std::uint16_t handle, std::span<std::uint8_t> into) {

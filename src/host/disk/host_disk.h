@@ -77,6 +77,15 @@ class HostDisk : public pc::DiskFiles {
   OpenFile* file_of(std::uint16_t handle);
   // The lowest free handle, if any.
   std::optional<std::uint16_t> free_handle() const;
+  // What a create and an open share: the name resolved, a free handle and
+  // the folder it lies in, found below its drive's root.
+  struct Opening {
+    ResolvedName resolved;
+    std::uint16_t handle = 0;
+    Place place;
+    pc::DosError error = pc::DosError::none;
+  };
+  Opening begin_open(std::string_view name, bool follow_link);
 
   DriveMap drives_;
   const pc::BreakRequest* breaks_;
