@@ -1,10 +1,10 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 
 #include "pc/cycles.h"
+#include "pc/wall_clock.h"
 
 namespace pc {
 
@@ -15,8 +15,10 @@ enum class Speed { realtime, max };
 class Clock {
  public:
   // `break_status`, when given, is set non-zero (the exit status) by a host
-  // to stop the program at the next clock check.
-  Clock(double hz, Speed speed, const std::atomic<int>* break_status = nullptr);
+  // to stop the program at the next clock check. Realtime follows `wall`
+  // (the computer's clock when none is given).
+  Clock(double hz, Speed speed, const std::atomic<int>* break_status = nullptr,
+        WallClock* wall = nullptr);
 
   Cycles now() const { return now_; }
   double hz() const { return hz_; }
@@ -56,7 +58,8 @@ class Clock {
   Cycles next_check_ = 0;
   Cycles check_interval_;
   Cycles time_limit_ = ~Cycles{0};
-  std::chrono::steady_clock::time_point origin_;
+  WallClock& wall_;
+  WallClock::Duration origin_;
   std::function<void()> tick_;
   std::function<bool()> device_paces_;
 };

@@ -5,20 +5,21 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/streams/audio_file_input.h"
 #include "host/app/break_signals.h"
-#include "host/streams/da_log.h"
-#include "host/paths/file_paths.h"
+#include "host/app/progress_text.h"
 #include "host/disk/host_disk.h"
 #include "host/keys/key_script.h"
-#include "host/app/progress_text.h"
-#include "host/streams/screen_dump.h"
+#include "host/paths/file_paths.h"
+#include "host/sound/sdl_audio_backend.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
+#include "host/streams/audio_file_input.h"
+#include "host/streams/da_log.h"
+#include "host/streams/screen_dump.h"
 #include "host/streams/split_output.h"
+#include "host/streams/wav_output.h"
 #include "host/terminal/terminal_host.h"
 #include "host/text/visible_text.h"
-#include "host/streams/wav_output.h"
 #include "menu/main_menu.h"
 #include "pc/machine_stop.h"
 
@@ -57,6 +58,7 @@ std::unique_ptr<AudioFileInput> open_input(const Options& o) {
 }
 
 struct SoundDevices {
+  std::unique_ptr<SdlAudioBackend> backend;  // made for the first device, outlives both
   std::unique_ptr<SoundInput> input;
   std::unique_ptr<SoundOutput> output;
 };
@@ -64,9 +66,11 @@ struct SoundDevices {
 // A device the options name must open; the default one may fail, and the
 // program then goes on without it, saying so.
 template <typename Device>
-std::unique_ptr<Device> open_sound_device(bool named, double cpu_hz, const char* instead) {
+std::unique_ptr<Device> open_sound_device(SoundDevices& sound, bool named, double cpu_hz,
+                                          const char* instead) {
   try {
-    return std::make_unique<Device>(cpu_hz);
+    if (!sound.backend) sound.backend = std::make_unique<SdlAudioBackend>();
+    return std::make_unique<Device>(cpu_hz, *sound.backend, pc::system_wall_clock());
   } catch (const std::runtime_error& e) {
     if (named) throw;
     std::fprintf(stderr, "quillmere: %s; %s\n", e.what(), instead);
@@ -80,9 +84,11 @@ SoundDevices open_sound_devices(const Options& o) {
   SoundDevices sound;
   const bool headless = !o.keys.empty();
   if (o.input == "sound" && o.input2.empty() && (o.input_given || !headless))
-    sound.input = open_sound_device<SoundInput>(o.input_given, o.cpu_hz, "the input is silence");
+    sound.input =
+        open_sound_device<SoundInput>(sound, o.input_given, o.cpu_hz, "the input is silence");
   if (o.output == "sound" && (o.output_given || !headless))
-    sound.output = open_sound_device<SoundOutput>(o.output_given, o.cpu_hz, "there is no output");
+    sound.output =
+        open_sound_device<SoundOutput>(sound, o.output_given, o.cpu_hz, "there is no output");
   return sound;
 }
 
