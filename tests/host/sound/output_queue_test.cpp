@@ -6,10 +6,10 @@ namespace host {
 // For the table's failures.
 void PrintTo(const QueueStep& s, std::ostream* out) {
   const QueueState& n = s.next;
-  *out << "{device " << static_cast<int>(n.device) << ", stalled " << n.stalled
-             << ", resting " << n.resting << ", behind " << n.behind << ", counted "
-             << n.stall_counted << "; action " << static_cast<int>(s.action) << ", underrun "
-             << s.underrun << ", overrun " << s.overrun << "}";
+  *out << "{device " << static_cast<int>(n.device) << ", stalled " << n.stalled << ", resting "
+       << n.resting << ", behind " << n.behind << ", counted " << n.stall_counted << "; action "
+       << static_cast<int>(s.action) << ", underrun " << s.underrun << ", overrun " << s.overrun
+       << "}";
 }
 }  // namespace host
 
@@ -144,7 +144,8 @@ TEST(OutputQueue, TheDevicePacesWhileOpenUnlessStalledOrResting) {
       {closed, false},  {open, true},     {playing, true},
       {stalled, false}, {resting, false}, {behind, true},
   };
-  for (const auto& [state, paces] : cases) EXPECT_EQ(host::paces(state), paces) << testing::PrintToString(QueueStep{state});
+  for (const auto& [state, paces] : cases)
+    EXPECT_EQ(host::paces(state), paces) << testing::PrintToString(QueueStep{state});
 }
 
 }  // namespace
