@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "support/private_sound_server.h"
+
 namespace bench_support {
 
 inline double cpu_seconds(const rusage& usage) {
@@ -51,27 +53,14 @@ inline std::map<std::string, double> thread_cpu_seconds() {
 // benchmarks run; every child started meanwhile talks to it.
 class SoundServer {
  public:
-  SoundServer() {
-    char pattern[] = "/tmp/quillmere-bench-pulse-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    running_ = std::system(
-                   "pulseaudio --daemonize --exit-idle-time=-1 -n "
-                   "--load=module-native-protocol-unix "
-                   "--load='module-null-sink sink_name=bench_sink' "
-                   "--load='module-null-source source_name=bench_source max_latency_msec=20' "
-                   ">/dev/null 2>&1 && pactl set-default-source bench_source") == 0;
-  }
-  ~SoundServer() {
-    if (running_) std::system("pulseaudio --kill >/dev/null 2>&1");
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  SoundServer()
+      : server_("bench_sink",
+                "--load='module-null-source source_name=bench_source max_latency_msec=20'") {
+    for (const auto& [name, value] : server_.environment()) setenv(name.c_str(), value.c_str(), 1);
+    running_ = server_.running() && std::system("pactl set-default-source bench_source") == 0;
   }
   bool running() const { return running_; }
-  std::string file(const std::string& name) const { return dir_ + "/" + name; }
+  std::string file(const std::string& name) const { return server_.file(name); }
   // One more null sink beside bench_sink, for a peer to play into at the
   // same time; false when it cannot be made.
   bool add_null_sink(const std::string& name) {
@@ -81,7 +70,7 @@ class SoundServer {
   }
 
  private:
-  std::string dir_;
+  testing_support::PrivateSoundServer server_;
   bool running_ = false;
 };
 

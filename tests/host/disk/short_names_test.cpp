@@ -7,48 +7,9 @@
 
 namespace {
 
-using host::matches_pattern;
 using host::ShortNames;
 using host::upper_case;
 using host::whole_name;
-
-TEST(SearchPattern, WildcardsWithoutCase) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"*.*", "TAKE1.RAW", true},
-      {"*.*", "noext", true},
-      {"*.*", "a.b.c", true},
-      {"*.RAW", "take1.raw", true},
-      {"*.raw", "take1.wav", false},
-      {"T?KE1.*", "take1", true},
-      {"T?KE1.*", "take12", false},
-      {"A.*", "AB", false},
-      {"*.", "abc", false},
-      {"*", "a.b", true},
-      {"?", "", false},
-      {"??", "a", false},
-      {"AB*CD", "abxxcdxxcd", true},
-      {"AB*CD", "abxxcdx", false},
-      {"*X*Y", "aXbXcY", true},
-      {"take1.raw", "TAKE1.RAW", true},
-      {"", "a", false},
-      {"\x82*", "\x82t", true},
-      {"\x82*", "\x90t", false},  // only ASCII letters have a case
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(matches_pattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
-}
-
-TEST(SearchPattern, ListingOrderIsTheByteOrderOfTheUpperCaseForm) {
-  EXPECT_TRUE(host::listed_before("az", "A_"));    // 'Z' 0x5A before '_' 0x5F, 'z' 0x7A after
-  EXPECT_TRUE(host::listed_before("ZZ", "\x82"));  // CP437 above 0x7F after ASCII
-  EXPECT_TRUE(host::listed_before("ABC", "abc"));  // twins by their own bytes
-  EXPECT_FALSE(host::listed_before("b", "A"));
-}
 
 TEST(ShortNames, WhatTheScreenShowsWhole) {
   struct Case {

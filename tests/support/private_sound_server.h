@@ -1,0 +1,57 @@
+#pragma once
+
+// A PulseAudio server of a test's (or a benchmark's) own, in a private
+// runtime folder under the temp dir, with a null sink: what is played into
+// it can be heard on its monitor. Clients find it through environment().
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+class PrivateSoundServer {
+ public:
+  // `modules`: more --load arguments, each quoted for the shell.
+  explicit PrivateSoundServer(const std::string& sink, const std::string& modules = "") {
+    char pattern[] = "/tmp/quillmere-pulse-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    running_ = command(
+                   "pulseaudio --daemonize --exit-idle-time=-1 -n "
+                   "--load=module-native-protocol-unix "
+                   "--load='module-null-sink sink_name=" +
+                   sink + "' " + modules + " >/dev/null 2>&1") == 0;
+  }
+  ~PrivateSoundServer() {
+    if (running_) command("pulseaudio --kill >/dev/null 2>&1");
+    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  PrivateSoundServer(const PrivateSoundServer&) = delete;
+  PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+  bool running() const { return running_; }
+  std::string file(const std::string& name) const { return dir_ + "/" + name; }
+  // What a client of this server needs, SDL's choice of driver included.
+  std::vector<std::pair<std::string, std::string>> environment() const {
+    return {{"XDG_RUNTIME_DIR", dir_},
+            {"PULSE_RUNTIME_PATH", dir_ + "/pulse"},
+            {"HOME", dir_},
+            {"SDL_AUDIODRIVER", "pulseaudio"}};
+  }
+  // Runs `shell_command` as a client of this server; its exit status.
+  int command(const std::string& shell_command) const {
+    std::string line = "export";
+    for (const auto& [name, value] : environment()) line += " " + name + "='" + value + "'";
+    return std::system((line + "; " + shell_command).c_str());
+  }
+
+ private:
+  std::string dir_;
+  bool running_ = false;
+};
+
+}  // namespace testing_support
