@@ -20,6 +20,7 @@
 
 #include "core/program.h"
 #include "host/keys/us_keyboard.h"
+#include "host/sound/sdl_audio_backend.h"
 #include "host/sound/sound_output.h"
 #include "host/terminal/terminal_key_source.h"
 #include "pc/machine_stop.h"
@@ -153,7 +154,8 @@ void BM_ReplayKeyToSoundRealtime(benchmark::State& state) {
     bench_support::SinkMonitor ours_at_sink, sox_at_sink("reference_sink");
     pc::BreakRequest breaks;
     host::terminal::TerminalKeySource keys(breaks);
-    host::SoundOutput output(pc::timing::default_clock_hz);
+    host::SdlAudioBackend sdl;
+    host::SoundOutput output(pc::timing::default_clock_hz, sdl, pc::system_wall_clock());
     pc::Hosts hosts;
     hosts.keys = &keys;
     hosts.output = &output;

@@ -17,6 +17,7 @@
 
 #include "core/program.h"
 #include "host/keys/key_script.h"
+#include "host/sound/sdl_audio_backend.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
 #include "sampling/playback.h"
@@ -113,7 +114,8 @@ void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
   const double rate_hz = pc::timing::default_clock_hz / sampling::fast_dump_period;
   const double audio_s = passes * 65536 / rate_hz;
   for (auto _ : state) {
-    host::SoundOutput output(pc::timing::default_clock_hz);
+    host::SdlAudioBackend sdl;
+    host::SoundOutput output(pc::timing::default_clock_hz, sdl, pc::system_wall_clock());
     Machine m(pc::Speed::realtime, nullptr, &output);
     for (int pass = 0; pass < 2; ++pass) sampling::FAST_DUMP(*m.program);
     double start = process_cpu_seconds();
@@ -151,7 +153,8 @@ void BM_RecordRealtimeThroughDevice(benchmark::State& state) {
   const double rate_hz = pc::timing::default_clock_hz / sampling::read_period(10);
   const double audio_s = 65536 / rate_hz;
   for (auto _ : state) {
-    host::SoundInput input(pc::timing::default_clock_hz);
+    host::SdlAudioBackend sdl;
+    host::SoundInput input(pc::timing::default_clock_hz, sdl, pc::system_wall_clock());
     Machine m(pc::Speed::realtime, &input, nullptr);
     double start = process_cpu_seconds();
     sampling::READ(*m.program);

@@ -21,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "support/private_sound_server.h"
+
 namespace bench_support {
 
 inline double cpu_seconds(const rusage& usage) {
@@ -52,23 +54,12 @@ inline std::map<std::string, double> thread_cpu_seconds() {
 // benchmarks run; every child started meanwhile talks to it.
 class SoundServer {
  public:
-  SoundServer() {
-    char pattern[] = "/tmp/quillmere-bench-pulse-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    running_ =
-        std::system((script_ + " start '" + dir_ + "' bench_sink bench_source").c_str()) == 0;
-  }
-  ~SoundServer() {
-    if (running_) std::system((script_ + " stop '" + dir_ + "'").c_str());
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  SoundServer() : server_("bench_sink", "bench_source") {
+    for (const auto& [name, value] : server_.environment()) setenv(name.c_str(), value.c_str(), 1);
+    running_ = server_.running();
   }
   bool running() const { return running_; }
-  std::string file(const std::string& name) const { return dir_ + "/" + name; }
+  std::string file(const std::string& name) const { return server_.file(name); }
   // One more null sink beside bench_sink, for a peer to play into at the
   // same time; false when it cannot be made.
   bool add_null_sink(const std::string& name) {
@@ -78,8 +69,7 @@ class SoundServer {
   }
 
  private:
-  std::string script_ = QUILLMERE_SOURCE_DIR "/scripts/private-sound-server";
-  std::string dir_;
+  testing_support::PrivateSoundServer server_;
   bool running_ = false;
 };
 

@@ -9,8 +9,9 @@
 #include <random>
 
 #include "core/program.h"
-#include "host/streams/audio_file_input.h"
+#include "host/sound/sdl_audio_backend.h"
 #include "host/sound/sound_input.h"
+#include "host/streams/audio_file_input.h"
 #include "pc/machine_stop.h"
 #include "pc/silent_signals.h"
 #include "sound_server.h"
@@ -96,7 +97,8 @@ BENCHMARK(BM_WaitForWordRealtimeSilence)->Iterations(1)->Unit(benchmark::kSecond
 void BM_WaitForWordRealtimeSoundDevice(benchmark::State& state) {
   if (!bench_support::sound_server().running())
     return state.SkipWithError("no pulseaudio server could be started");
-  host::SoundInput input(pc::timing::default_clock_hz);
+  host::SdlAudioBackend sdl;
+  host::SoundInput input(pc::timing::default_clock_hz, sdl, pc::system_wall_clock());
   realtime_wait(state, input);
   // sox's rec listening as long, for comparison.
   double sox = bench_support::child_cpu_seconds(

@@ -1,7 +1,7 @@
 #include "pc/clock.h"
 
 #include <algorithm>
-#include <thread>
+#include <chrono>
 
 #include "pc/machine_stop.h"
 
@@ -15,12 +15,19 @@ constexpr double max_lead_seconds = 0.002;
 constexpr double pace_slice_seconds = 0.010;
 }  // namespace
 
-Clock::Clock(double hz, Speed speed, const BreakRequest* breaks)
+namespace {
+WallClock::Duration duration_of(double seconds) {
+  return std::chrono::duration_cast<WallClock::Duration>(std::chrono::duration<double>(seconds));
+}
+}  // namespace
+
+Clock::Clock(double hz, Speed speed, const BreakRequest* breaks, WallClock* wall)
     : hz_(hz),
       speed_(speed),
       breaks_(breaks),
       check_interval_(std::max<Cycles>(1, static_cast<Cycles>(hz / 1000.0))),
-      origin_(std::chrono::steady_clock::now()) {
+      wall_(wall != nullptr ? *wall : system_wall_clock()),
+      origin_(wall_.now()) {
   schedule_next_check();
 }
 
@@ -30,8 +37,7 @@ void Clock::run_on_to(Cycles t) {
   if (speed_ == Speed::realtime) {
     // The wait passes in real time, so a break during it ends it then.
     while (now_ < t) {
-      std::this_thread::sleep_for(
-          std::chrono::duration<double>(std::min(seconds(t - now_), pace_slice_seconds)));
+      wall_.sleep_for(duration_of(std::min(seconds(t - now_), pace_slice_seconds)));
       now_ = std::min(t, std::max(now_, wall_cycles()));
       check_break();
       if (tick_) tick_();
@@ -69,22 +75,20 @@ void Clock::pace() {
   if (device_paces_ && device_paces_()) {
     // The wall clock's origin moves with the emulated time, so that the
     // wall takes over smoothly when the device stops playing.
-    origin_ = std::chrono::steady_clock::now() -
-              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                  std::chrono::duration<double>(seconds(now_)));
+    origin_ = wall_.now() - duration_of(seconds(now_));
     return;
   }
   for (;;) {
     double lead = seconds(now_) - seconds(wall_cycles());
     if (lead <= max_lead_seconds) return;
-    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(lead, pace_slice_seconds)));
+    wall_.sleep_for(duration_of(std::min(lead, pace_slice_seconds)));
     check_break();
     if (tick_) tick_();
   }
 }
 
 Cycles Clock::wall_cycles() const {
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - origin_;
+  const std::chrono::duration<double> elapsed = wall_.now() - origin_;
   return cycles_at(elapsed.count());
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 
 #include "pc/cycles.h"
 #include "pc/machine_stop.h"
+#include "pc/wall_clock.h"
 
 namespace pc {
 
@@ -16,8 +16,9 @@ enum class Speed { realtime, max };
 class Clock {
  public:
   // `breaks`, when given, is where a host asks for a break, which stops the
-  // program at the next clock check.
-  Clock(double hz, Speed speed, const BreakRequest* breaks = nullptr);
+  // program at the next clock check. Realtime follows `wall` (the
+  // computer's clock when none is given).
+  Clock(double hz, Speed speed, const BreakRequest* breaks = nullptr, WallClock* wall = nullptr);
 
   Cycles now() const { return now_; }
   double hz() const { return hz_; }
@@ -57,7 +58,8 @@ class Clock {
   Cycles next_check_ = 0;
   Cycles check_interval_;
   Cycles time_limit_ = ~Cycles{0};
-  std::chrono::steady_clock::time_point origin_;
+  WallClock& wall_;
+  WallClock::Duration origin_;
   std::function<void()> tick_;
   std::function<bool()> device_paces_;
 };

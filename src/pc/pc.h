@@ -28,6 +28,7 @@ struct Hosts {
   SpeakerSink* speaker = nullptr;
   DiskFiles* files = nullptr;
   ActivityWatcher* activity = nullptr;
+  WallClock* wall = nullptr;  // realtime's clock; the computer's when none
 };
 
 struct PcConfig {

@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "sampling/sample_periods.h"
 #include "support/audio_files.h"
 #include "support/expected_stream.h"
+#include "support/private_sound_server.h"
 #include "support/program_run.h"
+
+// Whole runs that keep pace with a sound device in real time.
 
 namespace {
 
@@ -55,25 +63,6 @@ TEST(SoundDevice, SixtySecondsOfFastPlaybackReachTheDeviceWholeAndOnTime) {
             testing_support::StreamDifference{});
 }
 
-// A key script runs on its own: it opens a sound device only when one is
-// named, so the disk driver's file appears only then.
-TEST(SoundDevice, AHeadlessRunOpensOnlyTheDevicesItNames) {
-  ScratchFolder dir;
-  dir.write("keys", "q");
-  RunOptions disk_audio;
-  disk_audio.environment = {{"SDL_AUDIODRIVER", "disk"},
-                            {"SDL_DISKAUDIOFILE", "out.raw"},
-                            {"SDL_DISKAUDIOFILEIN", "/dev/zero"}};
-  auto defaults = run_quillmere({"--keys=keys"}, dir.path(), disk_audio);
-  EXPECT_EQ(defaults.exit_status, 0);
-  EXPECT_EQ(defaults.err, "");
-  EXPECT_FALSE(std::filesystem::exists(dir / "out.raw"));
-
-  auto named = run_quillmere({"--keys=keys", "--output=sound"}, dir.path(), disk_audio);
-  EXPECT_EQ(named.exit_status, 0) << named.err;
-  EXPECT_TRUE(std::filesystem::exists(dir / "out.raw"));
-}
-
 // The segment replay in realtime: a 4,095-sample window recorded from a
 // file, replayed while a rate key and a window key come mid-pass. The device
 // plays exactly what the D/A log says, through both changes.
@@ -110,17 +99,97 @@ TEST(SoundDevice, ReplayReachesTheDeviceWholeAcrossLiveRateAndWindowChanges) {
             testing_support::StreamDifference{});
 }
 
-TEST(SoundDevice, ANamedDeviceThatWillNotOpenIsAnErrorAndAlsaStaysQuiet) {
+// A sine of 40 samples a period, loaded with `k` and played by DUMP
+// through a PulseAudio server of the test's own into a null sink, heard on
+// the sink's monitor: the tone at the pitch and length the sample period
+// gives, with no gap in it. The server resamples, so the tone is measured,
+// not compared frame by frame.
+TEST(SoundDevice, PlaybackThroughAPulseAudioNullSinkIsTheWholeTone) {
+  testing_support::PrivateSoundServer server("test_sink");
+  ASSERT_TRUE(server.running()) << "pulseaudio would not start";
   ScratchFolder dir;
-  dir.write("keys", "q");
-  RunOptions no_device;
-  no_device.environment = {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "NoSuchCardHere"}};
-  for (const char* named : {"--input=sound", "--output=sound"}) {
-    auto asked = run_quillmere({"--keys=keys", named}, dir.path(), no_device);
-    EXPECT_EQ(asked.exit_status, 2) << named;
-    EXPECT_NE(asked.err.find("quillmere: no sound"), std::string::npos) << named;
-    EXPECT_EQ(asked.err.find("ALSA lib"), std::string::npos) << asked.err;
+  constexpr int samples = 16000, period_samples = 40;
+  std::vector<std::uint8_t> tone(samples);
+  for (int i = 0; i < samples; ++i)
+    tone[static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(std::lround(128 + 100 * std::sin(2 * M_PI * i / period_samples)));
+  testing_support::write_bytes((dir / "TONE.RAW").string(), tone);
+  dir.write("keys", "kTONE.RAW<Enter>q");
+  // One monitor held for the whole run: a monitor started just before a
+  // sound hears the null sink's stale block first.
+  const std::string monitor = (dir / "monitor.raw").string(), pid = (dir / "parec.pid").string();
+  ASSERT_EQ(server.command("parec -d test_sink.monitor --raw --format=s16le --channels=1 "
+                           "--rate=48000 --latency-msec=10 >'" +
+                           monitor + "' 2>/dev/null & echo $! >'" + pid + "'"),
+            0);
+  // A fresh server's first stream takes about 2 s to start taking: the
+  // program would lose its first sound to a stall (a fault of its own,
+  // apart from this test), so a first client wakes the sink.
+  ASSERT_EQ(server.command("head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
+                           "--rate=48000 -d test_sink"),
+            0);
+  RunOptions pulse;
+  for (const auto& [name, value] : server.environment()) pulse.environment[name] = value;
+  auto result =
+      run_quillmere({"--output=sound", "--speed=realtime", "--keys=keys"}, dir.path(), pulse);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the monitor's last block
+  std::system(("kill $(cat '" + pid + "')").c_str());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");  // no underrun report
+
+  const std::vector<std::int16_t> heard = testing_support::read_s16_frames(monitor);
+  auto loud = [](std::int16_t f) { return std::abs(f) > 2000; };
+  const auto first = std::find_if(heard.begin(), heard.end(), loud);
+  ASSERT_NE(first, heard.end()) << heard.size() << " frames heard, all quiet";
+  const auto last = std::find_if(heard.rbegin(), heard.rend(), loud).base();
+  const double rate_hz = pc::timing::default_clock_hz / sampling::dump_period(10);
+  const double seconds = static_cast<double>(last - first) / 48000;
+  EXPECT_NEAR(seconds, samples / rate_hz, 0.02);
+  // Rising zero crossings give the pitch; no stretch longer than a period
+  // without a loud frame is a gap.
+  int rising = 0;
+  std::ptrdiff_t quiet = 0, longest_quiet = 0;
+  for (auto f = first + 1; f < last; ++f) {
+    if (f[-1] < 0 && *f >= 0) ++rising;
+    quiet = loud(*f) ? 0 : quiet + 1;
+    longest_quiet = std::max(longest_quiet, quiet);
   }
+  const double pitch_hz = rate_hz / period_samples;
+  EXPECT_NEAR(rising / seconds, pitch_hz, pitch_hz * 0.01);
+  EXPECT_LT(longest_quiet, 48000 / pitch_hz);
+}
+
+// In realtime the detector follows the live input: here SDL's disk audio
+// driver capturing real speech after half a second of silence.
+TEST(WordWaitRun, InRealtimeTheDetectorHearsASpokenWordThroughTheSoundDevice) {
+  ScratchFolder dir;
+  std::string speech = (dir / "speech.wav").string(), raw = (dir / "captured.raw").string();
+  ASSERT_EQ(std::system(("espeak-ng -w " + speech + " seven && sox -V1 -D " + speech +
+                         " -t raw -r 48000 -c 2 -e unsigned-integer -b 8 " + raw +
+                         " gain -n 18 pad 0.5 1")
+                            .c_str()),
+            0);
+  dir.write("keys.txt", "t");
+  testing_support::RunOptions disk_audio;
+  disk_audio.environment = {{"SDL_AUDIODRIVER", "disk"},
+                            {"SDL_DISKAUDIOFILEIN", raw},
+                            {"SDL_DISKAUDIOFILE", (dir / "played.raw").string()}};
+  auto started = std::chrono::steady_clock::now();
+  auto result = run_quillmere({"--keys=keys.txt", "--input=sound", "--output=none",
+                               "--speed=realtime", "--screen-dump=out.txt"},
+                              dir.path(), disk_audio);
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_GT(seconds, 0.5);  // the silence came first, at its own pace
+  // The first display of the training waits for its key, with the counts
+  // of the word recorded.
+  std::istringstream dump(dir.read("out.txt"));
+  std::vector<std::string> rows(6);
+  for (std::string& row : rows) std::getline(dump, row);
+  EXPECT_EQ(rows[2].substr(0, 14), "Recording ....");
+  EXPECT_EQ(rows[4].substr(0, 16), " POS   NEG   AVG");
+  EXPECT_GT(std::stoi(rows[5].substr(13, 4), nullptr, 16), 0x0800) << rows[5];
 }
 
 }  // namespace

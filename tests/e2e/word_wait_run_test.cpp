@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,39 +37,6 @@ TEST(WordWaitRun, AnEndedInputEndsAMaxSpeedRunWithTheScreenDumped) {
   auto looping = run_quillmere(
       {"--keys=keys.txt", "--input=hum.wav", "--input-loop", "--max-seconds=2"}, dir.path());
   EXPECT_EQ(looping.exit_status, 3) << looping.err;
-}
-
-// In realtime the detector follows the live input: here SDL's disk audio
-// driver capturing real speech after half a second of silence.
-TEST(WordWaitRun, InRealtimeTheDetectorHearsASpokenWordThroughTheSoundDevice) {
-  ScratchFolder dir;
-  std::string speech = (dir / "speech.wav").string(), raw = (dir / "captured.raw").string();
-  ASSERT_EQ(std::system(("espeak-ng -w " + speech + " seven && sox -V1 -D " + speech +
-                         " -t raw -r 48000 -c 2 -e unsigned-integer -b 8 " + raw +
-                         " gain -n 18 pad 0.5 1")
-                            .c_str()),
-            0);
-  dir.write("keys.txt", "t");
-  testing_support::RunOptions disk_audio;
-  disk_audio.environment = {{"SDL_AUDIODRIVER", "disk"},
-                            {"SDL_DISKAUDIOFILEIN", raw},
-                            {"SDL_DISKAUDIOFILE", (dir / "played.raw").string()}};
-  auto started = std::chrono::steady_clock::now();
-  auto result = run_quillmere({"--keys=keys.txt", "--input=sound", "--output=none",
-                               "--speed=realtime", "--screen-dump=out.txt"},
-                              dir.path(), disk_audio);
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_GT(seconds, 0.5);  // the silence came first, at its own pace
-  // The first display of the training waits for its key, with the counts
-  // of the word recorded.
-  std::istringstream dump(dir.read("out.txt"));
-  std::vector<std::string> rows(6);
-  for (std::string& row : rows) std::getline(dump, row);
-  EXPECT_EQ(rows[2].substr(0, 14), "Recording ....");
-  EXPECT_EQ(rows[4].substr(0, 16), " POS   NEG   AVG");
-  EXPECT_GT(std::stoi(rows[5].substr(13, 4), nullptr, 16), 0x0800) << rows[5];
 }
 
 }  // namespace

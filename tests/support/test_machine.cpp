@@ -15,6 +15,7 @@ TestMachine::TestMachine(const std::string& key_script, const MachineHosts& real
   hosts.output = real.output != nullptr ? real.output : &output;
   hosts.speaker = real.speaker != nullptr ? real.speaker : &speaker;
   hosts.files = real.files;
+  hosts.wall = real.wall;
   pc = std::make_unique<pc::Pc>(pc::PcConfig{real.clock_hz, real.speed}, hosts);
   program = std::make_unique<core::Program>(*pc);
 }

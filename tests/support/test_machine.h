@@ -83,6 +83,7 @@ struct MachineHosts {
   pc::AnalogOutput* output = nullptr;
   pc::SpeakerSink* speaker = nullptr;
   pc::DiskFiles* files = nullptr;
+  pc::WallClock* wall = nullptr;  // realtime's clock; the computer's when none
 };
 
 class TestMachine {

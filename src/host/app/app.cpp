@@ -13,6 +13,7 @@
 #include "host/disk/host_disk.h"
 #include "host/keys/key_script.h"
 #include "host/paths/file_paths.h"
+#include "host/sound/sdl_audio_backend.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
 #include "host/streams/audio_file_input.h"
@@ -80,6 +81,7 @@ std::unique_ptr<AudioFileInput> open_input(const Options& o) {
 }
 
 struct SoundDevices {
+  std::unique_ptr<SdlAudioBackend> backend;  // made for the first device, outlives both
   std::unique_ptr<SoundInput> input;
   std::unique_ptr<SoundOutput> output;
 };
@@ -87,9 +89,11 @@ struct SoundDevices {
 // A device the options name must open; the default one may fail, and the
 // program then goes on without it, saying so.
 template <typename Device>
-std::unique_ptr<Device> open_sound_device(bool named, double cpu_hz, const char* instead) {
+std::unique_ptr<Device> open_sound_device(SoundDevices& sound, bool named, double cpu_hz,
+                                          const char* instead) {
   try {
-    return std::make_unique<Device>(cpu_hz);
+    if (!sound.backend) sound.backend = std::make_unique<SdlAudioBackend>();
+    return std::make_unique<Device>(cpu_hz, *sound.backend, pc::system_wall_clock());
   } catch (const std::runtime_error& e) {
     if (named) throw;
     std::fprintf(stderr, "quillmere: %s; %s\n", e.what(), instead);
@@ -103,9 +107,11 @@ SoundDevices open_sound_devices(const Options& o) {
   SoundDevices sound;
   const bool headless = !o.keys.empty();
   if (o.input == "sound" && o.input2.empty() && (o.input_given || !headless))
-    sound.input = open_sound_device<SoundInput>(o.input_given, o.cpu_hz, "the input is silence");
+    sound.input =
+        open_sound_device<SoundInput>(sound, o.input_given, o.cpu_hz, "the input is silence");
   if (o.outputs_sound() && (o.output_given || !headless))
-    sound.output = open_sound_device<SoundOutput>(o.output_given, o.cpu_hz, "there is no output");
+    sound.output =
+        open_sound_device<SoundOutput>(sound, o.output_given, o.cpu_hz, "there is no output");
   return sound;
 }
 

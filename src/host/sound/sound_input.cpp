@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <stdexcept>
 
 namespace host {
 
@@ -12,7 +12,6 @@ constexpr double queue_seconds = 2.5;
 constexpr double pause_seconds = 1.0;
 // A device that delivers nothing for this long has stopped.
 constexpr auto stall_limit = std::chrono::seconds(1);
-constexpr auto poll_interval = std::chrono::milliseconds(1);
 }  // namespace
 
 void split_channels(const std::uint8_t* interleaved, int channels, std::size_t frames,
@@ -22,23 +21,32 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
     out[f] = {interleaved[0], interleaved[second]};
 }
 
-SoundInput::SoundInput(double clock_hz)
-    : spec_(open_device(device_, true, format_asked_of_sdl(AUDIO_U8, 2, &SoundInput::capture, this),
-                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE)),
-      frames_(spec_.freq, clock_hz),
-      ring_(static_cast<std::size_t>(queue_seconds * spec_.freq / block_frames)),
-      channels_(spec_.channels),
+SoundInput::SoundInput(double clock_hz, AudioBackend& backend, pc::WallClock& wall)
+    : backend_(backend),
+      wall_(wall),
+      format_((device_ = backend.open(AudioDirection::capture, wanted,
+                                      {.rate = true, .channels = true, .period = false},
+                                      &SoundInput::capture, this))
+                  ->granted()),
+      frames_(format_.rate_hz, clock_hz),
+      ring_(static_cast<std::size_t>(queue_seconds * format_.rate_hz / block_frames)),
+      channels_(format_.channels),
       pause_limit_(static_cast<pc::Cycles>(pause_seconds * clock_hz)) {
   device_->start();
 }
 
 SoundInput::~SoundInput() {
+  if (device_) device_->close();
+}
+
+void SoundInput::close_device() {
+  device_->close();
   device_.reset();
 }
 
 void SoundInput::advance_to(pc::Cycles now) {
   if (device_ && now - last_read_at_ > pause_limit_) {
-    device_.reset();
+    close_device();
     // With the callback gone this thread may empty the queue: the next
     // recording starts from what the device captures then.
     while (ring_.pop(&current_, 1) == 1) {
@@ -48,10 +56,10 @@ void SoundInput::advance_to(pc::Cycles now) {
   }
 }
 
-void SDLCALL SoundInput::capture(void* self, Uint8* stream, int bytes) {
+void SoundInput::capture(void* self, std::uint8_t* stream, std::size_t bytes) {
   auto& input = *static_cast<SoundInput*>(self);
   const int channels = input.channels_;
-  std::size_t frames = static_cast<std::size_t>(bytes) / static_cast<std::size_t>(channels);
+  std::size_t frames = bytes / static_cast<std::size_t>(channels);
   Block block;
   while (frames > 0) {
     block.first = input.captured_;
@@ -63,18 +71,24 @@ void SDLCALL SoundInput::capture(void* self, Uint8* stream, int bytes) {
     // A full queue drops the block; the reader knows the gap by the numbers.
     input.ring_.push(&block, 1);
   }
+  input.deliveries_.fetch_add(1, std::memory_order_release);
+  input.wall_.wake_one(input.deliveries_);
 }
 
 bool SoundInput::next_block() {
-  auto deadline = std::chrono::steady_clock::now() + stall_limit;
-  while (ring_.pop(&current_, 1) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
+  const auto deadline = wall_.now() + stall_limit;
+  for (;;) {
+    // Read before the pop: a delivery after it changes the word, so the
+    // wait below cannot miss it.
+    const std::uint32_t seen = deliveries_.load(std::memory_order_acquire);
+    if (ring_.pop(&current_, 1) == 1) return true;
+    const auto left = deadline - wall_.now();
+    if (left <= pc::WallClock::Duration::zero()) {
       stalled_.store(true, std::memory_order_relaxed);
       return false;
     }
-    std::this_thread::sleep_for(poll_interval);
+    wall_.wait_for_change(deliveries_, seen, left);
   }
-  return true;
 }
 
 void SoundInput::anchor(std::uint64_t frame) {
@@ -91,7 +105,7 @@ std::uint8_t SoundInput::sample(pc::InputChannel channel, pc::Cycles at) {
   if (stalled()) return 128;
   if (!device_) {
     try {
-      open_device(device_, true, spec_, 0);
+      device_ = backend_.open(AudioDirection::capture, format_, {}, &SoundInput::capture, this);
     } catch (const std::runtime_error&) {
       stalled_.store(true, std::memory_order_relaxed);
       return 128;

@@ -3,13 +3,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
-#include "host/streams/frame_clock.h"
-#include "host/sound/sdl_audio_device.h"
+#include "host/sound/audio_backend.h"
 #include "host/sound/spsc_ring.h"
+#include "host/streams/frame_clock.h"
 #include "pc/card_signals.h"
+#include "pc/wall_clock.h"
 
 namespace host {
 
@@ -32,19 +33,23 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
 // are an overrun, counted; the reads then go on from the oldest frame left.
 // A device not read for a second is closed, so that an idle program costs
 // nothing; the next read opens it again and waits for its first frames.
+// The device comes from `backend`; waits for it are measured on `wall`.
 class SoundInput : public pc::AnalogInput {
  public:
+  // What the input asks of a device: both channels at 48 kHz, 8 bits.
+  static constexpr AudioFormat wanted{48000, 2, 480, SampleType::u8};
+
   // Throws std::runtime_error when no capture device opens.
-  explicit SoundInput(double clock_hz);
+  SoundInput(double clock_hz, AudioBackend& backend, pc::WallClock& wall);
   ~SoundInput() override;
 
   std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override;
   void advance_to(pc::Cycles now) override;
 
   int rate_hz() const { return frames_.rate_hz(); }
-  int device_channels() const { return spec_.channels; }
+  int device_channels() const { return format_.channels; }
   // Whether the device is open now: it is closed while nothing reads it.
-  bool device_open() const { return device_.has_value(); }
+  bool device_open() const { return device_ != nullptr; }
   // Any thread.
   std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
   bool stalled() const { return stalled_.load(std::memory_order_relaxed); }
@@ -59,17 +64,20 @@ class SoundInput : public pc::AnalogInput {
   };
 
   // Audio thread only: must not block, allocate or log.
-  static void SDLCALL capture(void* self, Uint8* stream, int bytes);
+  static void capture(void* self, std::uint8_t* stream, std::size_t bytes);
+  void close_device();
   void anchor(std::uint64_t frame);
   bool next_block();
 
-  SdlAudio audio_;
-  std::optional<SdlAudioDevice> device_;  // opened first, by spec_'s initialiser
-  SDL_AudioSpec spec_;                    // what the device granted, asked for again on reopening
+  AudioBackend& backend_;
+  pc::WallClock& wall_;
+  std::unique_ptr<AudioDevice> device_;  // opened first, by format_'s initialiser
+  AudioFormat format_;                   // what the device granted, asked for again on reopening
   FrameClock frames_;
   SpscRing<Block> ring_;
-  std::uint64_t captured_ = 0;  // the audio thread's count of frames delivered
-  int channels_ = 0;            // the audio thread's copy of spec_.channels
+  std::uint64_t captured_ = 0;                // the audio thread's count of frames delivered
+  int channels_ = 0;                          // the audio thread's copy of format_.channels
+  std::atomic<std::uint32_t> deliveries_{0};  // the callback's calls, for waiting on
   std::atomic<std::uint64_t> overruns_{0};
   std::atomic<bool> stalled_{false};
 

@@ -2,16 +2,18 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/sound/audio_backend.h"
 #include "host/sound/dc_blocker.h"
-#include "host/streams/frame_clock.h"
-#include "host/sound/sdl_audio_device.h"
+#include "host/sound/output_queue.h"
 #include "host/sound/spsc_ring.h"
+#include "host/streams/frame_clock.h"
 #include "pc/card_signals.h"
 #include "pc/speaker.h"
+#include "pc/wall_clock.h"
 
 namespace host {
 
@@ -38,25 +40,30 @@ namespace host {
 // taking again no delay is left behind; a change dropped so is an overrun.
 // After a second of rest (a held level, faded to silence) the device is
 // closed, so that an idle program costs nothing; the next change opens it
-// again.
+// again. The decisions are output_queue.h's; the device comes from
+// `backend`, and waits for it are measured on `wall`.
 class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
  public:
+  // What the output asks of a device: 48 kHz in 10 ms periods, which SDL's
+  // disk driver paces exactly. A device may grant another rate and period.
+  static constexpr AudioFormat wanted{48000, 1, 480, SampleType::s16};
+
   // Throws std::runtime_error when no playback device opens.
-  explicit SoundOutput(double clock_hz);
+  SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& wall);
   ~SoundOutput() override;
 
   void write(std::uint8_t value, pc::Cycles at) override;
   void advance_to(pc::Cycles now) override;
   void finish(pc::Cycles at) override;
-  bool paces() const override { return device_.has_value() && !stalled_ && !resting_; }
+  bool paces() const override { return host::paces(queue_); }
   void tone(double frequency_hz, pc::Cycles at) override;
   void silence(pc::Cycles at) override;
 
   int rate_hz() const { return frames_.rate_hz(); }
   // Frames the device takes at a time, as it granted them.
-  int period_frames() const { return spec_.samples; }
+  int period_frames() const { return format_.period_frames; }
   // Whether the device is open now: it is closed while the output rests.
-  bool device_open() const { return device_.has_value(); }
+  bool device_open() const { return device_ != nullptr; }
   // Any thread.
   std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
   std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
@@ -71,20 +78,21 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
 
  private:
   // Audio thread only: must not block, allocate or log.
-  static void SDLCALL play(void* self, Uint8* stream, int bytes);
+  static void play(void* self, std::uint8_t* stream, std::size_t bytes);
+  // Takes the queue's step for `event` and does what it says but queue,
+  // drop and wait, which it returns.
+  QueueAction apply(QueueEvent event);
+  void open_device();
   void render_until(pc::Cycles at);
   void note_change();
-  void close_when_at_rest();
-  void start_device();
   std::int16_t level();
   std::size_t push(const std::int16_t* frames, std::size_t count);
   bool wait_for_device();
-  void note_change_too_late();
-  void note_change_while_stalled();
 
-  SdlAudio audio_;
-  std::optional<SdlAudioDevice> device_;  // opened first, by spec_'s initialiser
-  SDL_AudioSpec spec_;                    // what the device granted, asked for again on reopening
+  AudioBackend& backend_;
+  pc::WallClock& wall_;
+  std::unique_ptr<AudioDevice> device_;  // opened first, by format_'s initialiser
+  AudioFormat format_;                   // what the device granted, asked for again on reopening
   FrameClock frames_;
   SpscRing<std::int16_t> ring_;
   std::size_t queue_target_;                      // frames ahead of the device
@@ -95,12 +103,8 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   DcBlocker blocker_;                        // the audio thread's only
 
   // The program's thread only.
-  bool started_ = false;  // the device open is taking frames
-  bool stalled_ = false;  // the device has stopped taking frames
-  bool resting_ = false;  // the device plays the held level from a dry ring
+  QueueState queue_;
   std::uint32_t pulls_at_stall_ = 0;
-  bool lost_in_stall_ = false;  // a change dropped in this stall, counted
-  bool behind_ = false;         // an underrun under way, counted
   // Frames are numbered by emulated time.
   std::uint64_t rendered_ = 0;    // the next frame to render
   FrameClock::Walk next_frame_;   // the frame after it, where rendering is next due

@@ -4,15 +4,19 @@
 
 #include <algorithm>
 
-#include "disk_audio.h"
 #include "sampling/recording.h"
 #include "sampling/sample_periods.h"
 #include "support/audio_files.h"
+#include "support/manual_audio.h"
 #include "support/test_machine.h"
+
+// The input on a manual device, on the test's own clock.
 
 namespace {
 
 using testing_support::MachineHosts;
+using testing_support::ManualAudioBackend;
+using testing_support::ManualWallClock;
 using testing_support::TestMachine;
 
 constexpr int device_rate_hz = 48000;
@@ -24,15 +28,22 @@ std::size_t find_run(const std::vector<std::uint8_t>& stream, const std::uint8_t
   return at == stream.end() ? std::string::npos : static_cast<std::size_t>(at - stream.begin());
 }
 
-using SoundInputTest = DiskAudio;
+// A capture device that delivers `interleaved` from its start.
+struct ManualCapture {
+  explicit ManualCapture(std::vector<std::uint8_t> interleaved) {
+    backend.capture_source = std::move(interleaved);
+  }
+  ManualWallClock wall;
+  ManualAudioBackend backend{wall};
+};
 
 // With the emulated clock at a multiple of the device rate, one READ period
 // is one device frame: each channel's recording is then an unbroken run of
 // the device's input for that channel.
-TEST_F(SoundInputTest, RecordingFromTheDeviceEqualsItsInput) {
+TEST(SoundInput, RecordingFromTheDeviceEqualsItsInput) {
   constexpr std::size_t frames = 3 * device_rate_hz;
   const std::vector<std::uint8_t> interleaved = testing_support::random_bytes(2 * frames, 21);
-  testing_support::write_bytes(captured, interleaved);
+  ManualCapture device(interleaved);
   std::vector<std::uint8_t> left(frames), right(frames);
   for (std::size_t f = 0; f < frames; ++f) {
     left[f] = interleaved[2 * f];
@@ -41,7 +52,7 @@ TEST_F(SoundInputTest, RecordingFromTheDeviceEqualsItsInput) {
 
   constexpr std::uint16_t rate = 10;
   const double clock_hz = static_cast<double>(device_rate_hz * sampling::read_period(rate));
-  host::SoundInput input(clock_hz);
+  host::SoundInput input(clock_hz, device.backend, device.wall);
   ASSERT_EQ(input.rate_hz(), device_rate_hz);
   ASSERT_EQ(input.device_channels(), 2);
   TestMachine m("xx", MachineHosts{clock_hz, pc::Speed::max, &input});
@@ -60,15 +71,15 @@ TEST_F(SoundInputTest, RecordingFromTheDeviceEqualsItsInput) {
 
 // A device nothing reads for a second is closed; the next recording opens
 // it again and is as whole as the first.
-TEST_F(SoundInputTest, AnUnreadDeviceClosesAndTheNextReadOpensItAgain) {
+TEST(SoundInput, AnUnreadDeviceClosesAndTheNextReadOpensItAgain) {
   const std::vector<std::uint8_t> interleaved = testing_support::random_bytes(2 * 48000, 22);
-  testing_support::write_bytes(captured, interleaved);
+  ManualCapture device(interleaved);
   std::vector<std::uint8_t> left(interleaved.size() / 2);
   for (std::size_t f = 0; f < left.size(); ++f) left[f] = interleaved[2 * f];
 
   constexpr std::uint16_t rate = 10;
   const double clock_hz = static_cast<double>(device_rate_hz * sampling::read_period(rate));
-  host::SoundInput input(clock_hz);
+  host::SoundInput input(clock_hz, device.backend, device.wall);
   TestMachine m("xx", MachineHosts{clock_hz, pc::Speed::max, &input});
   core::SharedState& s = m.program->state;
   s.RATE = rate;

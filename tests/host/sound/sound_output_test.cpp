@@ -2,40 +2,50 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <chrono>
 #include <cmath>
-#include <limits>
-#include <thread>
 
 #include "console/console.h"
-#include "disk_audio.h"
-#include "host/streams/da_log.h"
+#include "host/streams/split_output.h"
 #include "sampling/playback.h"
 #include "support/audio_files.h"
 #include "support/expected_stream.h"
+#include "support/manual_audio.h"
 #include "support/test_machine.h"
+
+// The output on a manual device, on the test's own clock: each run is
+// exact, frame for frame and take for take, and takes no real time.
 
 namespace {
 
+using namespace std::chrono_literals;
+using testing_support::DeviceRecord;
 using testing_support::MachineHosts;
+using testing_support::ManualAudioBackend;
+using testing_support::ManualWallClock;
 using testing_support::TestMachine;
+using testing_support::TimedValue;
+using Duration = pc::WallClock::Duration;
 
-using SoundOutputTest = DiskAudio;
+constexpr double clock_hz = pc::timing::default_clock_hz;
+
+MachineHosts realtime_on(ManualWallClock& wall, host::SoundOutput& output,
+                         pc::AnalogOutput& card_output) {
+  MachineHosts hosts{clock_hz, pc::Speed::realtime, nullptr, &card_output, &output};
+  hosts.wall = &wall;
+  return hosts;
+}
 
 // BEEP programs timer channel 2 to divisor 512 and holds the gate open for
 // 65,535 delay-loop iterations: that tone, and nothing else, reaches the device.
-TEST_F(SoundOutputTest, BeepIsAToneOfTheProgrammedFrequencyAndLength) {
-  std::vector<std::int16_t> frames;
+TEST(SoundOutput, BeepIsAToneOfTheProgrammedFrequencyAndLength) {
+  ManualWallClock wall;
+  ManualAudioBackend backend(wall);
   double rate_hz = 0;
   {
-    host::SoundOutput output(pc::timing::default_clock_hz);
+    host::SoundOutput output(clock_hz, backend, wall);
     rate_hz = output.rate_hz();
-    TestMachine m("", MachineHosts{pc::timing::default_clock_hz, pc::Speed::realtime, nullptr,
-                                   &output, &output});
+    TestMachine m("", realtime_on(wall, output, output));
     m.pc->clock.advance(m.pc->clock.cycles_at(0.1));
     console::BEEP(*m.pc);
     m.pc->clock.advance(m.pc->clock.cycles_at(0.1));
@@ -43,7 +53,8 @@ TEST_F(SoundOutputTest, BeepIsAToneOfTheProgrammedFrequencyAndLength) {
     EXPECT_EQ(output.underruns(), 0u);
     EXPECT_EQ(output.overruns(), 0u);
   }
-  frames = testing_support::read_s16_frames(played);
+  ASSERT_EQ(backend.records.size(), 1u);
+  const std::vector<std::int16_t>& frames = backend.records[0].played;
   // The tone is where the square wave is: its edges are the sign changes.
   std::vector<std::size_t> edges;
   for (std::size_t i = 1; i < frames.size(); ++i)
@@ -54,294 +65,245 @@ TEST_F(SoundOutputTest, BeepIsAToneOfTheProgrammedFrequencyAndLength) {
   const double seconds = (edges.back() - edges.front()) / rate_hz;
   const double frequency_hz = (edges.size() - 1) / 2.0 / seconds;
   EXPECT_NEAR(frequency_hz, pc::Speaker::timer_input_hz / 512, 10);
-  EXPECT_NEAR(seconds, 65535.0 * pc::timing::delay_iteration / pc::timing::default_clock_hz, 0.002);
+  EXPECT_NEAR(seconds, 65535.0 * pc::timing::delay_iteration / clock_hz, 0.002);
 }
 
-// The sound device's output and a log of the D/A writes, on a realtime
-// machine whose buffer holds noise.
+// The sound output and a log of the D/A writes with the moment of each on
+// the wall clock, on a realtime machine whose buffer holds noise.
 struct PlayingMachine {
   PlayingMachine(std::uint32_t noise_seed, std::uint16_t bufsize)
-      : m("", MachineHosts{pc::timing::default_clock_hz, pc::Speed::realtime, nullptr, &both,
-                           &output}) {
+      : m("", realtime_on(wall, output, both)) {
     both.add(output);
     both.add(log);
+    log.on_write = [this] { written_at.push_back(wall.now()); };
     const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, noise_seed);
     std::copy(noise.begin(), noise.end(), m.program->state.BUFFER.begin());
     m.program->state.BUFSIZE = bufsize;
   }
   void finish() { both.finish(m.pc->clock.now()); }
+  // The program blocked on a key for `length` of real time.
+  void wait_for_a_key(Duration length) {
+    wall.sleep_for(length);
+    m.pc->clock.catch_up_with_wall();
+  }
+  std::vector<TimedValue> writes() const {
+    std::vector<TimedValue> values;
+    for (const testing_support::DaWrite& w : log.writes) values.push_back({w.at, w.value});
+    return values;
+  }
+  std::vector<std::int16_t> expected() const {
+    return testing_support::expected_stream(writes(), clock_hz, output.rate_hz());
+  }
 
-  host::SoundOutput output{pc::timing::default_clock_hz};
+  ManualWallClock wall;
+  ManualAudioBackend backend{wall};
+  host::SoundOutput output{clock_hz, backend, wall};
   testing_support::RecordingOutput log;
+  std::vector<Duration> written_at;
   host::SplitOutput both;
   TestMachine m;
 };
 
-std::vector<testing_support::TimedValue> timed_values(
-    const std::vector<testing_support::DaWrite>& writes) {
-  std::vector<testing_support::TimedValue> values;
-  for (const testing_support::DaWrite& w : writes) values.push_back({w.at, w.value});
-  return values;
+// How far ahead of the device's takes the output queued each write, in
+// the device's frames: a write sounds `shift` frames after its own frame
+// in the stream.
+struct QueuedAhead {
+  std::int64_t of(std::size_t i) const {
+    return static_cast<std::int64_t>(clock.frame_at(writes[i].at)) + shift -
+           static_cast<std::int64_t>(device.frames_taken_by(written_at[i]));
+  }
+  std::int64_t most() const {
+    std::int64_t most = 0;
+    for (std::size_t i = 0; i < writes.size(); ++i) most = std::max(most, of(i));
+    return most;
+  }
+
+  const DeviceRecord& device;
+  host::FrameClock clock;
+  const std::vector<TimedValue>& writes;
+  const std::vector<Duration>& written_at;
+  std::int64_t shift;
+};
+
+std::size_t first_sound(const std::vector<std::int16_t>& frames) {
+  return static_cast<std::size_t>(
+      std::find_if(frames.begin(), frames.end(), [](std::int16_t f) { return f != 0; }) -
+      frames.begin());
 }
 
 // While the program waits for a key the device plays on from a dry ring;
 // those frames were silence anyway, so nothing is counted, and the frames
 // rendered for that time when the program wakes are dropped: the playback
 // after the wait starts where its time says, without extra delay.
-TEST_F(SoundOutputTest, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
-  std::vector<testing_support::TimedValue> writes;
-  int rate_hz = 0;
-  {
-    PlayingMachine p(2, 0x3000);
-    rate_hz = p.output.rate_hz();
-    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // blocked on a key
-    p.m.pc->clock.catch_up_with_wall();
-    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
-    p.finish();
-    EXPECT_EQ(p.output.underruns(), 0u);
-    writes = timed_values(p.log.writes);
-  }
-  EXPECT_EQ(testing_support::compare_streams(
-                testing_support::read_s16_frames(played),
-                testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz)),
+TEST(SoundOutput, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
+  PlayingMachine p(2, 0x3000);
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.wait_for_a_key(400ms);
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.finish();
+  EXPECT_EQ(p.output.underruns(), 0u);
+  ASSERT_EQ(p.backend.records.size(), 1u);
+  EXPECT_EQ(testing_support::compare_streams(p.backend.records[0].played, p.expected()),
             testing_support::StreamDifference{});
 }
 
 // A second with nothing changing closes the device; the next change opens
-// it again and sounds whole. (The disk driver starts its file afresh then.)
-TEST_F(SoundOutputTest, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
-  std::vector<testing_support::TimedValue> writes;
-  int rate_hz = 0;
-  pc::Cycles second_from = 0;
-  {
-    PlayingMachine p(4, 0x1000);
-    rate_hz = p.output.rate_hz();
-    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
-    p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.9));
-    EXPECT_TRUE(p.output.device_open());
-    p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.2));
-    EXPECT_FALSE(p.output.device_open());
-    const std::size_t first_again = p.log.writes.size();
-    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
-    second_from = p.log.writes[first_again].at;
-    EXPECT_TRUE(p.output.device_open());
-    p.finish();
-    EXPECT_EQ(p.output.underruns(), 0u);
-    EXPECT_EQ(p.output.overruns(), 0u);
-    writes = timed_values(p.log.writes);
-  }
+// it again and sounds whole.
+TEST(SoundOutput, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
+  PlayingMachine p(4, 0x1000);
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.9));
+  EXPECT_TRUE(p.output.device_open());
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.2));
+  EXPECT_FALSE(p.output.device_open());
+  const std::size_t first_again = p.log.writes.size();
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  const pc::Cycles second_from = p.log.writes[first_again].at;
+  EXPECT_TRUE(p.output.device_open());
+  p.finish();
+  EXPECT_EQ(p.output.underruns(), 0u);
+  EXPECT_EQ(p.output.overruns(), 0u);
+  ASSERT_EQ(p.backend.records.size(), 2u);
   // The stream the second time round, from the held level the first left.
-  std::vector<std::int16_t> expected =
-      testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz);
+  std::vector<std::int16_t> expected = p.expected();
   expected.erase(
       expected.begin(),
-      expected.begin() +
-          static_cast<std::ptrdiff_t>(
-              host::FrameClock(rate_hz, pc::timing::default_clock_hz).frame_at(second_from)));
-  EXPECT_EQ(testing_support::compare_streams(testing_support::read_s16_frames(played), expected),
+      expected.begin() + static_cast<std::ptrdiff_t>(
+                             host::FrameClock(p.output.rate_hz(), clock_hz).frame_at(second_from)));
+  EXPECT_EQ(testing_support::compare_streams(p.backend.records[1].played, expected),
             testing_support::StreamDifference{});
 }
 
-// The disk driver's file as a pipe that the test starts reading after
-// `delay`: until then the device takes a few periods, then nothing, as a
-// sound server does when its sink is slow to wake. The driver's writes
-// come in 4 KiB bursts (it writes through stdio), each read with its time.
-class PipeSink {
- public:
-  struct Arrival {
-    std::size_t frames;  // in all, once this read is done
-    std::chrono::steady_clock::time_point at;
-  };
-
-  PipeSink(const std::string& path, std::chrono::milliseconds delay) {
-    mkfifo(path.c_str(), 0600);
-    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    fcntl(fd_, F_SETPIPE_SZ, 4096);
-    fcntl(fd_, F_SETFL, 0);
-    reader_ = std::thread([this, delay] {
-      std::this_thread::sleep_for(delay);
-      std::int16_t buffer[2048];
-      // The pipe reads as ended until the device has opened it, too.
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0 ||
-                      (frames_.empty() && std::chrono::steady_clock::now() < give_up);) {
-        if (n <= 0) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          continue;
-        }
-        frames_.insert(frames_.end(), buffer, buffer + n / 2);
-        arrivals_.push_back({frames_.size(), std::chrono::steady_clock::now()});
-      }
-    });
-  }
-  ~PipeSink() {
-    if (reader_.joinable()) reader_.join();
-    close(fd_);
-  }
-  // Once the device has closed.
-  const std::vector<std::int16_t>& played() {
-    reader_.join();
-    return frames_;
-  }
-  // How many frames the device had taken by `t`: those of the burst that
-  // came next, less the frames it takes meanwhile at its rate; never fewer
-  // than had come before.
-  std::int64_t taken_by(std::chrono::steady_clock::time_point t, int rate_hz) const {
-    std::int64_t before = 0;
-    for (const Arrival& a : arrivals_) {
-      if (a.at >= t) {
-        const auto ahead = std::chrono::duration<double>(a.at - t).count() * rate_hz;
-        return std::max(before,
-                        static_cast<std::int64_t>(a.frames) - static_cast<std::int64_t>(ahead));
-      }
-      before = static_cast<std::int64_t>(a.frames);
-    }
-    return before;
-  }
-
- private:
-  int fd_ = -1;
-  std::vector<std::int16_t> frames_;
-  std::vector<Arrival> arrivals_;
-  std::thread reader_;
-};
-
-// How far ahead of the device's takes writes were queued, in the device's
-// own frames (so that a device slowed by a busy machine does not stretch a
-// bound): the least over a burst's worth of frames, since the bursts make
-// each estimate a sawtooth, and a reader woken late adds to some.
-struct QueuedAhead {
-  static constexpr std::uint64_t burst_frames = 2048;
-
-  std::int64_t least_from(std::size_t from) const {
-    std::int64_t least = std::numeric_limits<std::int64_t>::max();
-    for (std::size_t i = from; i < writes.size() && frame(i) < frame(from) + burst_frames; ++i)
-      least = std::min(least, of(i));
-    return least;
-  }
-  std::int64_t least_before(std::size_t end) const {
-    std::size_t from = end - 1;
-    while (from > 0 && frame(from - 1) + burst_frames > frame(end - 1)) --from;
-    return least_from(from);
-  }
-
-  const PipeSink& sink;
-  const host::FrameClock& clock;
-  const std::vector<testing_support::TimedValue>& writes;
-  const std::vector<std::chrono::steady_clock::time_point>& written_at;
-  std::int64_t shift;  // a write sounds this many frames after its own frame in the stream
-
- private:
-  std::uint64_t frame(std::size_t i) const { return clock.frame_at(writes[i].at); }
-  std::int64_t of(std::size_t i) const {
-    return static_cast<std::int64_t>(frame(i)) + shift -
-           sink.taken_by(written_at[i], clock.rate_hz());
-  }
-};
-
-// A device that takes nothing for its first half second leaves no delay
-// behind: sound written a while later reaches it within one period and
-// 10 ms of its writing, from its first sample to its last, whole.
-TEST_F(SoundOutputTest, ASlowStartingDeviceLeavesNoLastingQueue) {
-  unlink(played.c_str());
-  PipeSink sink(played, std::chrono::milliseconds(500));
-  std::vector<std::chrono::steady_clock::time_point> written_at;
-  std::vector<testing_support::TimedValue> writes;
-  int rate_hz = 0, period_frames = 0;
-  {
-    PlayingMachine p(3, 0x2000);
-    p.log.on_write = [&] { written_at.push_back(std::chrono::steady_clock::now()); };
-    rate_hz = p.output.rate_hz();
-    period_frames = p.output.period_frames();
-    p.m.pc->out(pc::ConverterCard::da_data_port, 128);
-    p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.8));  // the device wakes meanwhile
-    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
-    p.finish();
-    EXPECT_EQ(p.output.underruns(), 0u);
-    writes = timed_values(p.log.writes);
-  }
-  const std::vector<std::int16_t>& frames = sink.played();
-  std::vector<std::int16_t> expected =
-      testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz);
-  ASSERT_EQ(testing_support::compare_streams(frames, expected),
+// A device that takes nothing for its first half second, as a sound server
+// slow to wake, leaves no delay behind: every write of the sound that
+// comes later is queued at most a period and 10 ms ahead of the device's
+// takes, and the stream is whole.
+TEST(SoundOutput, ASlowStartingDeviceLeavesNoLastingQueue) {
+  PlayingMachine p(3, 0x2000);
+  p.backend.device()->hold_until(500ms);
+  p.m.pc->out(pc::ConverterCard::da_data_port, 128);
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.8));  // the device wakes meanwhile
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.finish();
+  EXPECT_EQ(p.output.underruns(), 0u);
+  const DeviceRecord& device = p.backend.records.at(0);
+  const std::vector<std::int16_t> expected = p.expected();
+  ASSERT_EQ(testing_support::compare_streams(device.played, expected),
             testing_support::StreamDifference{});
-
-  // Where each write sounds in the stream.
-  auto sound = [](std::int16_t f) { return f != 0; };
-  const auto first_sound =
-      static_cast<std::size_t>(std::find_if(frames.begin(), frames.end(), sound) - frames.begin());
-  const auto first_expected = static_cast<std::size_t>(
-      std::find_if(expected.begin(), expected.end(), sound) - expected.begin());
-  host::FrameClock clock(rate_hz, pc::timing::default_clock_hz);
-  const QueuedAhead ahead{
-      sink, clock, writes, written_at,
-      static_cast<std::int64_t>(first_sound) - static_cast<std::int64_t>(first_expected)};
-  const std::int64_t bound = period_frames + rate_hz / 100;
-  // At the start, the middle and the end.
-  EXPECT_LE(ahead.least_from(1), bound);
-  EXPECT_LE(ahead.least_from(writes.size() / 2), bound);
-  EXPECT_LE(ahead.least_before(writes.size()), bound);
+  const std::vector<TimedValue> writes = p.writes();
+  const auto shift = static_cast<std::int64_t>(first_sound(device.played)) -
+                     static_cast<std::int64_t>(first_sound(expected));
+  const QueuedAhead ahead{device, {p.output.rate_hz(), clock_hz}, writes, p.written_at, shift};
+  EXPECT_LE(ahead.most(), p.output.period_frames() + p.output.rate_hz() / 100);
 }
 
 // A key typed after the output has rested: the playback it starts goes out
 // at the device's next take, not behind the queue the one before it left,
 // and whole.
-TEST_F(SoundOutputTest, AfterAWaitForAKeyTheNextSoundGoesOutAtTheNextTake) {
-  unlink(played.c_str());
-  PipeSink sink(played, std::chrono::milliseconds(0));
-  std::vector<std::chrono::steady_clock::time_point> written_at;
-  std::vector<testing_support::TimedValue> writes;
-  std::size_t second = 0;
-  int rate_hz = 0, period_frames = 0;
-  {
-    PlayingMachine p(5, 0x1000);
-    p.log.on_write = [&] { written_at.push_back(std::chrono::steady_clock::now()); };
-    rate_hz = p.output.rate_hz();
-    period_frames = p.output.period_frames();
-    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
-    p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.005));        // the menu is painted
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // blocked on a key
-    p.m.pc->clock.catch_up_with_wall();
-    second = p.log.writes.size();
-    ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
-    p.finish();
-    EXPECT_EQ(p.output.underruns(), 0u);
-    writes = timed_values(p.log.writes);
-  }
-  const std::vector<std::int16_t>& frames = sink.played();
-  const std::vector<std::int16_t> expected =
-      testing_support::expected_stream(writes, pc::timing::default_clock_hz, rate_hz);
-  host::FrameClock clock(rate_hz, pc::timing::default_clock_hz);
+TEST(SoundOutput, AfterAWaitForAKeyTheNextSoundGoesOutAtTheNextTake) {
+  PlayingMachine p(5, 0x1000);
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.005));  // the menu is painted
+  p.wait_for_a_key(400ms);
+  const std::size_t second = p.log.writes.size();
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.finish();
+  EXPECT_EQ(p.output.underruns(), 0u);
+  const std::vector<std::int16_t>& frames = p.backend.records.at(0).played;
+  const std::vector<std::int16_t> expected = p.expected();
+  const std::vector<TimedValue> writes = p.writes();
+  const host::FrameClock clock(p.output.rate_hz(), clock_hz);
   const auto from = static_cast<std::ptrdiff_t>(clock.frame_at(writes[second].at));
   const std::vector<std::int16_t> second_playback(expected.begin() + from, expected.end());
   const auto found = std::search(frames.begin(), frames.end(), second_playback.begin(),
                                  second_playback.begin() + 64);
   ASSERT_NE(found, frames.end());
-  const auto sounds_from = static_cast<std::size_t>(found - frames.begin());
   ASSERT_GE(frames.end() - found, std::ssize(second_playback));
   EXPECT_TRUE(std::equal(second_playback.begin(), second_playback.end(), found));
 
-  const QueuedAhead ahead{sink, clock, writes, written_at,
-                          static_cast<std::int64_t>(sounds_from) - from};
-  EXPECT_LE(ahead.least_from(second), period_frames);
+  const QueuedAhead ahead{p.backend.records[0], clock, writes, p.written_at,
+                          (found - frames.begin()) - from};
+  EXPECT_GE(ahead.of(second), 0);
+  EXPECT_LE(ahead.of(second), p.output.period_frames());
+}
+
+// A device granted another rate and period than asked still plays every
+// frame in its place.
+TEST(SoundOutput, AnotherRateAndPeriodStillPlayEveryFrameInPlace) {
+  for (const host::AudioFormat grant : {host::AudioFormat{44100, 1, 1024, host::SampleType::s16},
+                                        host::AudioFormat{96000, 1, 256, host::SampleType::s16}}) {
+    SCOPED_TRACE(grant.rate_hz);
+    ManualWallClock wall;
+    ManualAudioBackend backend(wall);
+    backend.grant = grant;
+    host::SoundOutput output(clock_hz, backend, wall);
+    ASSERT_EQ(output.rate_hz(), grant.rate_hz);
+    ASSERT_EQ(output.period_frames(), grant.period_frames);
+    testing_support::RecordingOutput log;
+    host::SplitOutput both;
+    both.add(output);
+    both.add(log);
+    TestMachine m("", realtime_on(wall, output, both));
+    const std::vector<std::uint8_t> noise = testing_support::random_bytes(0x2000, 6);
+    std::copy(noise.begin(), noise.end(), m.program->state.BUFFER.begin());
+    m.program->state.BUFSIZE = 0x2000;
+    ASSERT_FALSE(m.call(sampling::FAST_DUMP));
+    both.finish(m.pc->clock.now());
+    std::vector<TimedValue> writes;
+    for (const testing_support::DaWrite& w : log.writes) writes.push_back({w.at, w.value});
+    EXPECT_EQ(testing_support::compare_streams(
+                  backend.records.at(0).played,
+                  testing_support::expected_stream(writes, clock_hz, grant.rate_hz)),
+              testing_support::StreamDifference{});
+    EXPECT_EQ(output.underruns() + output.overruns(), 0u);
+  }
 }
 
 // A program thread that falls behind while the value changes: the device
 // played the held level where there was sound, and that is counted. (One
 // that falls behind while the level is held loses nothing: see above.)
-TEST_F(SoundOutputTest, SoundLostToADryRingIsCountedAsAnUnderrun) {
-  host::SoundOutput output(pc::timing::default_clock_hz);
-  pc::Clock clock(pc::timing::default_clock_hz, pc::Speed::max);
+TEST(SoundOutput, SoundLostToADryRingIsCountedAsAnUnderrun) {
+  ManualWallClock wall;
+  ManualAudioBackend backend(wall);
+  host::SoundOutput output(clock_hz, backend, wall);
+  pc::Clock clock(clock_hz, pc::Speed::max);
   auto at_ms = [&](int ms) { return clock.cycles_at(ms / 1000.0); };
   output.write(100, at_ms(0));
   output.write(110, at_ms(15));  // a period queued: the device starts
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the ring runs dry
+  wall.sleep_for(300ms);         // the ring runs dry
   EXPECT_EQ(output.underruns(), 0u);
   for (int ms = 20; ms < 200; ms += 5) output.write(static_cast<std::uint8_t>(ms), at_ms(ms));
   output.advance_to(at_ms(300));
   EXPECT_EQ(output.underruns(), 1u);
   EXPECT_EQ(output.status_text(), "sound out 48000 Hz, 1 underruns");
+}
+
+// A device that stops taking in the middle of a playback: after the stall
+// limit the program goes on by the wall clock, the sound it renders
+// meanwhile is dropped and counted once, and when the device takes again
+// the queue is no longer than before.
+TEST(SoundOutput, AStallIsOneOverrunAndLeavesNoDelayBehind) {
+  PlayingMachine p(7, 0xC000);
+  p.backend.device()->hold_until(1s);  // started at once, it takes its first period only
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.05));
+  p.backend.device()->hold_until(p.wall.now() + 500ms);
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));  // 1.6 s of sound
+  p.finish();
+  EXPECT_EQ(p.output.underruns(), 0u);
+  EXPECT_EQ(p.output.overruns(), 1u);
+  const DeviceRecord& device = p.backend.records.at(0);
+  const std::vector<TimedValue> writes = p.writes();
+  // The last writes are queued as close to the device as before the stall.
+  const host::FrameClock clock(p.output.rate_hz(), clock_hz);
+  const std::vector<std::int16_t> expected = p.expected();
+  const std::vector<std::int16_t> tail(expected.end() - 4800, expected.end());
+  const auto found =
+      std::search(device.played.begin(), device.played.end(), tail.begin(), tail.end());
+  ASSERT_NE(found, device.played.end());
+  const std::int64_t shift =
+      (found - device.played.begin()) - static_cast<std::int64_t>(expected.size() - tail.size());
+  const QueuedAhead ahead{device, clock, writes, p.written_at, shift};
+  EXPECT_LE(ahead.of(writes.size() - 1), p.output.period_frames() + p.output.rate_hz() / 100);
 }
 
 }  // namespace

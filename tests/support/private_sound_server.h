@@ -1,0 +1,62 @@
+#pragma once
+
+// A PulseAudio-protocol server of a test's (or a benchmark's) own, in a
+// private runtime folder under the temp dir, with a null sink and a null
+// source: what is played into the sink can be heard on its monitor. It is
+// pulseaudio where that is installed, else PipeWire's pipewire-pulse, never
+// the desktop's own server (scripts/private-sound-server). Clients find it
+// through environment().
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+class PrivateSoundServer {
+ public:
+  explicit PrivateSoundServer(const std::string& sink,
+                              const std::string& source = "quillmere_source") {
+    char pattern[] = "/tmp/quillmere-pulse-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    running_ = script("start '" + dir_ + "' " + sink + " " + source) == 0;
+  }
+  ~PrivateSoundServer() {
+    if (running_) script("stop '" + dir_ + "'");
+    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  PrivateSoundServer(const PrivateSoundServer&) = delete;
+  PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+  bool running() const { return running_; }
+  std::string file(const std::string& name) const { return dir_ + "/" + name; }
+  // What a client of this server needs, SDL's choice of driver included.
+  std::vector<std::pair<std::string, std::string>> environment() const {
+    return {{"XDG_RUNTIME_DIR", dir_},
+            {"PULSE_RUNTIME_PATH", dir_ + "/pulse"},
+            {"HOME", dir_},
+            {"SDL_AUDIODRIVER", "pulseaudio"}};
+  }
+  // Runs `shell_command` as a client of this server; its exit status.
+  int command(const std::string& shell_command) const {
+    std::string line = "export";
+    for (const auto& [name, value] : environment()) line += " " + name + "='" + value + "'";
+    return std::system((line + "; " + shell_command).c_str());
+  }
+
+ private:
+  static int script(const std::string& arguments) {
+    return std::system(
+        (QUILLMERE_SOURCE_DIR "/scripts/private-sound-server " + arguments + " >/dev/null 2>&1")
+            .c_str());
+  }
+
+  std::string dir_;
+  bool running_ = false;
+};
+
+}  // namespace testing_support
