@@ -4,6 +4,7 @@
 #include "console/status_fields.h"
 #include "menu/menu_screen.h"
 #include "menu/messages.h"
+#include "menu/status_notes.h"
 
 namespace menu {
 
@@ -38,6 +39,7 @@ void MAIN(Program& p) {
 }
 
 void NON_CLR(Program& p, bool from_key_loop) {
+  p.pc.notes.set_screen(menu_note(p));
   PRINT_SIZE(p);
   GET_FUNCTION(p, from_key_loop);
 }

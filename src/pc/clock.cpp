@@ -1,6 +1,7 @@
 #include "pc/clock.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 #include "pc/machine_stop.h"
@@ -15,10 +16,12 @@ constexpr double max_lead_seconds = 0.002;
 constexpr double pace_slice_seconds = 0.010;
 }  // namespace
 
-Clock::Clock(double hz, Speed speed, const std::atomic<int>* break_status)
+Clock::Clock(double hz, Speed speed, const std::atomic<int>* break_status,
+             std::atomic<int>* stop_request)
     : hz_(hz),
       speed_(speed),
       break_status_(break_status),
+      stop_request_(stop_request),
       check_interval_(std::max<Cycles>(1, static_cast<Cycles>(hz / 1000.0))),
       origin_(std::chrono::steady_clock::now()) {
   schedule_next_check();
@@ -33,7 +36,7 @@ void Clock::run_on_to(Cycles t) {
       std::this_thread::sleep_for(
           std::chrono::duration<double>(std::min(seconds(t - now_), pace_slice_seconds)));
       now_ = std::min(t, std::max(now_, wall_cycles()));
-      check_break();
+      check_breaks();
       if (tick_) tick_();
     }
   }
@@ -51,16 +54,24 @@ void Clock::set_time_limit(Cycles limit) {
   schedule_next_check();
 }
 
-void Clock::check_break() const {
+void Clock::check_breaks() {
+  if (std::uncaught_exceptions() > 0) return;
   if (break_status_ != nullptr) {
     if (int status = break_status_->load(std::memory_order_relaxed); status != 0)
       throw MachineStop{MachineStop::Why::break_requested, status};
   }
+  if (stop_request_ != nullptr) {
+    if (int status = stop_request_->exchange(0, std::memory_order_relaxed); status != 0) {
+      if (command_stoppable_) throw CommandStop{};
+      throw MachineStop{MachineStop::Why::break_requested, status};
+    }
+  }
 }
 
 void Clock::check() {
-  check_break();
-  if (now_ >= time_limit_) throw MachineStop{MachineStop::Why::time_limit, 3};
+  check_breaks();
+  if (now_ >= time_limit_ && std::uncaught_exceptions() == 0)
+    throw MachineStop{MachineStop::Why::time_limit, 3};
   // The tick comes before the pacing sleep: a long busy-wait has then
   // already been rendered when the sound device needs it.
   if (tick_) tick_();
@@ -81,7 +92,7 @@ void Clock::pace() {
     double lead = seconds(now_) - seconds(wall_cycles());
     if (lead <= max_lead_seconds) return;
     std::this_thread::sleep_for(std::chrono::duration<double>(std::min(lead, pace_slice_seconds)));
-    check_break();
+    check_breaks();
     if (tick_) tick_();
   }
 }

@@ -15,8 +15,11 @@ enum class Speed { realtime, max };
 class Clock {
  public:
   // `break_status`, when given, is set non-zero (the exit status) by a host
-  // to stop the program at the next clock check.
-  Clock(double hz, Speed speed, const std::atomic<int>* break_status = nullptr);
+  // to stop the program at the next clock check. `stop_request`, when
+  // given, is set non-zero by a host to stop the command that runs
+  // (CommandStop); when none runs it is a break with that status.
+  Clock(double hz, Speed speed, const std::atomic<int>* break_status = nullptr,
+        std::atomic<int>* stop_request = nullptr);
 
   Cycles now() const { return now_; }
   double hz() const { return hz_; }
@@ -35,6 +38,18 @@ class Clock {
   // The program blocked for real time: move the counter up to the wall clock.
   void catch_up_with_wall();
 
+  // Throws what a host has asked for: MachineStop for a break, CommandStop
+  // for a stop while a command may be stopped. Never while the stack
+  // unwinds already, since a destructor may reach a clock check.
+  void check_breaks();
+  // Whether a stop request now ends the running command or the program.
+  void set_command_stoppable(bool stoppable) { command_stoppable_ = stoppable; }
+  bool command_stoppable() const { return command_stoppable_; }
+  // Takes a stop request not yet acted on: true when there was one.
+  bool take_stop_request() {
+    return stop_request_ != nullptr && stop_request_->exchange(0, std::memory_order_relaxed) != 0;
+  }
+
   void set_time_limit(Cycles limit);
   // Called about once per millisecond of emulated time (screen refresh).
   void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
@@ -44,7 +59,6 @@ class Clock {
 
  private:
   void check();
-  void check_break() const;
   void pace();
   Cycles wall_cycles() const;
   void schedule_next_check();
@@ -52,6 +66,8 @@ class Clock {
   double hz_;
   Speed speed_;
   const std::atomic<int>* break_status_;
+  std::atomic<int>* stop_request_;
+  bool command_stoppable_ = false;
   Cycles now_ = 0;
   Cycles next_check_ = 0;
   Cycles check_interval_;

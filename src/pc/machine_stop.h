@@ -17,4 +17,9 @@ struct MachineStop {
   int exit_status;
 };
 
+// Thrown out of the emulated PC when a person stops the command that runs
+// (Ctrl-C in a terminal): it unwinds the command from however deep it is,
+// up to the program's main loop, which goes on as after the command.
+struct CommandStop {};
+
 }  // namespace pc

@@ -3,6 +3,7 @@
 // A whole program on an emulated PC at max speed, with keys from a key
 // script and the converter card's signals under the test's control.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,6 +84,7 @@ struct MachineHosts {
   pc::AnalogOutput* output = nullptr;
   pc::SpeakerSink* speaker = nullptr;
   pc::DiskFiles* files = nullptr;
+  pc::ScreenSink* screen = nullptr;
 };
 
 class TestMachine {
@@ -100,6 +102,8 @@ class TestMachine {
   std::string row_text(int row) const;
   std::uint8_t attribute(int row, int column) const { return screen().attribute(row, column); }
 
+  // Set non-zero, as a terminal's Ctrl-C does, to stop the running command.
+  std::atomic<int> stop_request{0};
   ScriptedInput input;
   RecordingOutput output;
   CountingSpeaker speaker;

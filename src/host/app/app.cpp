@@ -155,21 +155,19 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
                                                        const AudioFileInput* file,
                                                        const pc::Pc*& machine, pc::Hosts& hosts) {
   auto status = [&o, &sound, file, &machine] {
-    char seconds[32] = "";
-    std::string progress;
-    pc::Cycles now = 0;
-    if (machine != nullptr) {
-      const pc::Clock& clock = machine->clock;
-      now = clock.now();
-      std::snprintf(seconds, sizeof seconds, "%.1f s", clock.seconds(now));
-      progress =
-          progress_text(machine->activity.current(), now, clock.hz(), machine->card.last_reading());
-      if (!progress.empty()) progress += "  ";
-    }
-    return progress + card_status(o, sound, file, now) + "  clock " + seconds;
+    if (machine == nullptr) return card_status(o, sound, file, 0);
+    const pc::Clock& clock = machine->clock;
+    const pc::Cycles now = clock.now();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "clock %.1f s", clock.seconds(now));
+    const pc::Activity& activity = machine->activity.current();
+    return joined_status({machine->notes.event(), machine->notes.screen(),
+                          progress_text(activity, now, clock.hz(), machine->card.last_reading()),
+                          activity_hint(activity.kind), card_status(o, sound, file, now), seconds});
   };
   auto host = std::make_unique<terminal::TerminalHost>(break_status(), status);
   hosts.keys = &host->keys();
+  hosts.stop_request = &host->stop_request();
   hosts.screen = host.get();
   hosts.speaker = host.get();
   hosts.activity = host.get();
@@ -215,7 +213,7 @@ int run_program(const Options& o) {
   if (sound.output) hosts.speaker = sound.output.get();
   auto machine = std::make_unique<pc::Pc>(
       pc::PcConfig{o.cpu_hz, o.speed.value_or(terminal ? pc::Speed::realtime : pc::Speed::max),
-                   &break_status()},
+                   &break_status(), hosts.stop_request},
       hosts);
   shown_machine = machine.get();
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));

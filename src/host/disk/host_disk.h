@@ -28,6 +28,7 @@ class HostDisk : public pc::DiskFiles {
   pc::DosResult write(std::uint16_t handle, std::span<const std::uint8_t> from) override;
   pc::DosError commit(std::uint16_t handle) override;
   pc::DosError close(std::uint16_t handle) override;
+  void abandon(std::uint16_t handle) override;
   pc::DosError find_first(std::string_view pattern, pc::FoundFile& found) override;
   pc::DosError find_next(pc::FoundFile& found) override;
   pc::DosError remove_found() override;

@@ -30,6 +30,8 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   ~TerminalHost() override;
 
   pc::KeySource& keys() { return keys_; }
+  // Set by Ctrl-C, for the PC's clock: see TerminalKeySource.
+  std::atomic<int>& stop_request() { return keys_.stop_request(); }
 
   void show(const pc::VideoSnapshot& snapshot) override;
   void tone(double frequency_hz, pc::Cycles at) override;

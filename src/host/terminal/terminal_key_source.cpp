@@ -17,8 +17,14 @@ void TerminalKeySource::push(pc::Key key) {
 }
 
 void TerminalKeySource::request_break() {
-  int none = 0;
-  break_status_.compare_exchange_strong(none, ctrl_c_status);
+  auto now = std::chrono::steady_clock::now();
+  if (second_in_time(last_ctrl_c_, now)) {
+    int none = 0;
+    break_status_.compare_exchange_strong(none, ctrl_c_status);
+  } else {
+    stop_request_.store(ctrl_c_status);
+  }
+  last_ctrl_c_ = now;
   wake();
 }
 
@@ -38,11 +44,14 @@ std::optional<pc::Key> TerminalKeySource::poll(pc::Cycles) {
 void TerminalKeySource::wait(pc::Clock& clock) {
   {
     std::unique_lock lock(mutex_);
-    arrived_.wait_for(lock, wake_interval,
-                      [&] { return !keys_.empty() || break_status_.load() != 0; });
+    arrived_.wait_for(lock, wake_interval, [&] {
+      return !keys_.empty() || break_status_.load() != 0 || stop_request_.load() != 0;
+    });
   }
   if (int status = break_status_.load(); status != 0)
     throw pc::MachineStop{pc::MachineStop::Why::break_requested, status};
+  // The clock tells a stop of the running command from a break at the menu.
+  clock.check_breaks();
   // The PC spent the time waiting in the BIOS.
   if (clock.speed() == pc::Speed::realtime) clock.catch_up_with_wall();
   if (after_wait_) after_wait_();
