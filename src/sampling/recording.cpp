@@ -18,6 +18,7 @@ void prompt_and_wait(core::Program& p, const char* prompt) {
   CLR_SCRN(p.pc);
   LOCATE(p.pc, 0x0000);
   print(p.pc, prompt);
+  const pc::ScreenNote note(p.pc.notes, "any key records, Ctrl-C for the menu");
   p.pc.dos.read_key_no_echo();
 }
 

@@ -212,8 +212,9 @@ TEST(TerminalProgram, ReplayFollowsTypedKeysLive) {
   quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
 }
 
-// Ctrl-C and the signals end the program at once with their status, even
-// in the middle of something long; a crash leaves the terminal clean too.
+// A second Ctrl-C and the signals end the program at once with their
+// status, even in the middle of something long; a crash leaves the
+// terminal clean too.
 TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
   struct Case {
     const char* what;
@@ -222,8 +223,8 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
     const char* status;
   };
   const Case cases[] = {
-      {"Ctrl-C in the channel wait", 0, false, "130"},
-      {"Ctrl-C among the beeps", 0, true, "130"},
+      {"Ctrl-C twice in the channel wait", 0, false, "130"},
+      {"Ctrl-C twice among the beeps", 0, true, "130"},
       {"SIGINT", SIGINT, false, "130"},
       {"SIGTERM among the beeps", SIGTERM, true, "143"},
       {"SIGHUP", SIGHUP, false, "129"},
@@ -242,7 +243,7 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
     std::this_thread::sleep_for(200ms);
     auto start = std::chrono::steady_clock::now();
     if (c.signal_number == 0)
-      tmux.keys("C-c");
+      tmux.keys("C-c C-c");
     else
       ASSERT_EQ(kill(quillmere.pid(), c.signal_number), 0);
     EXPECT_EQ(quillmere.exit_status(), c.status) << tmux.capture();
@@ -426,7 +427,58 @@ TEST(TerminalProgram, StatusLineShowsTheProgressOfASlowPlayback) {
   EXPECT_TRUE(pane[29][0].reverse);
   EXPECT_EQ(row_text(pane, 0, 0, 17), "Playing back ....");
   EXPECT_GT(played(first), first) << tmux.capture();
+  EXPECT_NE(row_text(pane, 29).find("Ctrl-C stops"), std::string::npos) << row_text(pane, 29);
+  // Ctrl-C stops the playback, not the program; at the menu it quits.
   tmux.keys("C-c");
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  EXPECT_TRUE(tmux.wait_for_text("stopped \u2014 Ctrl-C at the menu quits")) << tmux.capture();
+  EXPECT_TRUE(tmux.wait_for_text("Sample Rate: 0000")) << "the settings stay";
+  std::this_thread::sleep_for(1100ms);
+  tmux.keys("C-c");
+  EXPECT_EQ(quillmere.exit_status(), "130");
+  expect_clean_terminal(tmux);
+}
+
+// Ctrl-C stops every long screen and brings the menu back, saying so on
+// the status line with the way out of each; what was recorded stays.
+TEST(TerminalProgram, CtrlCStopsEachLongScreenAndTheMenuComesBack) {
+  struct Screen {
+    const char* keys;
+    const char* shown;  // on the PC's screen or the status line
+    const char* hint;   // on the status line while it shows
+  };
+  const Screen screens[] = {
+      {"p", "Playing back", "Ctrl-C stops"},
+      {"r", "Press any key to begin recording", "any key records, Ctrl-C for the menu"},
+      {"r Space", "recording ", "Ctrl-C stops"},
+      {"t", "Say a word", "speak, or Ctrl-C for the menu"},
+      {"a", "Say a word", "speak, or Ctrl-C for the menu"},
+      {"z", "Any other key for main menu", "Ctrl-C stops"},
+      {"s", "PgDn/End cursor O", "arrows scroll and zoom"},
+      {"c", "Select A/D Channel", ""},
+      {"m", "Enter File name", ""},
+  };
+  Tmux tmux(100, 30);
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu());
+  // Slow enough that each loop still runs when Ctrl-C comes.
+  tmux.keys("+ + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + +");
+  ASSERT_TRUE(tmux.wait_for_text("Sample Rate: 002A")) << tmux.capture();
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.keys);
+    tmux.keys(screen.keys);
+    ASSERT_TRUE(tmux.wait_for_text(screen.shown)) << tmux.capture();
+    if (*screen.hint != 0) EXPECT_TRUE(tmux.wait_for_text(screen.hint)) << tmux.capture();
+    tmux.keys("C-c");
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    EXPECT_TRUE(tmux.wait_for_text("stopped \u2014 Ctrl-C at the menu quits")) << tmux.capture();
+    EXPECT_TRUE(tmux.wait_for_text("Sample Rate: 002A")) << tmux.capture();
+    std::this_thread::sleep_for(1100ms);  // a second Ctrl-C soon after would quit
+  }
+  // Two in a row end the program, whatever runs.
+  tmux.keys("p");
+  ASSERT_TRUE(tmux.wait_for_text("Playing back")) << tmux.capture();
+  tmux.keys("C-c C-c");
   EXPECT_EQ(quillmere.exit_status(), "130");
   expect_clean_terminal(tmux);
 }
