@@ -76,7 +76,7 @@ void CHNG_CHAN(Program& p) {
   LOCATE(p.pc, 0x0000);
   print(p.pc, MSG8);
   for (;;) {
-    switch (p.pc.dos.read_key_no_echo()) {
+    switch (read_whole_key(p.pc)) {
       case '1':
         p.state.AD_CHAN = 3;
         return;

@@ -19,7 +19,7 @@ void prompt_and_wait(core::Program& p, const char* prompt) {
   LOCATE(p.pc, 0x0000);
   print(p.pc, prompt);
   const pc::ScreenNote note(p.pc.notes, "any key records, Ctrl-C for the menu");
-  p.pc.dos.read_key_no_echo();
+  console::read_whole_key(p.pc);
 }
 
 // The AD573 capture loop: no delay loop, so RATE plays no part.
