@@ -5,20 +5,20 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/streams/audio_file_input.h"
 #include "host/app/break_signals.h"
-#include "host/streams/da_log.h"
-#include "host/paths/file_paths.h"
+#include "host/app/progress_text.h"
 #include "host/disk/host_disk.h"
 #include "host/keys/key_script.h"
-#include "host/app/progress_text.h"
-#include "host/streams/screen_dump.h"
+#include "host/paths/file_paths.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
+#include "host/streams/audio_file_input.h"
+#include "host/streams/da_log.h"
+#include "host/streams/screen_dump.h"
 #include "host/streams/split_output.h"
+#include "host/streams/wav_output.h"
 #include "host/terminal/terminal_host.h"
 #include "host/text/visible_text.h"
-#include "host/streams/wav_output.h"
 #include "menu/main_menu.h"
 #include "pc/machine_stop.h"
 
@@ -216,6 +216,7 @@ int run_program(const Options& o) {
                    &break_status(), hosts.stop_request},
       hosts);
   shown_machine = machine.get();
+  disk.on_removed([shown = machine.get()](const std::string& note) { shown->notes.tell(note); });
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
   auto program = std::make_unique<core::Program>(*machine);
 

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "host/disk/search_pattern.h"
+#include "host/disk/trash.h"
 
 namespace host {
 
@@ -126,8 +127,11 @@ pc::DosError DirectorySearch::remove_found() {
       status.st_dev != entry.device || status.st_ino != entry.inode)
     return pc::DosError::file_not_found;
   if (read_only(status)) return pc::DosError::access_denied;
-  if (unlink(path.c_str()) == 0) return pc::DosError::none;
-  return errno == ENOENT ? pc::DosError::file_not_found : pc::DosError::access_denied;
+  Removal removal = remove_to_trash(path, status);
+  if (removal.how == Removal::How::failed)
+    return removal.error == ENOENT ? pc::DosError::file_not_found : pc::DosError::access_denied;
+  if (told_) told_(removal_note(entry.host_name, removal.how));
+  return pc::DosError::none;
 }
 
 std::uint64_t DirectorySearch::entries_read() const {

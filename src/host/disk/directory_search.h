@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,8 +51,10 @@ class DirectorySearch {
   pc::DosError first(const std::string& directory, std::string_view pattern, pc::FoundFile& found);
   pc::DosError next(pc::FoundFile& found);
   // Deletes the file found last, if it is still the same regular file and
-  // not read-only; a second call deletes nothing.
+  // not read-only: into the trash where one can be made (host/disk/trash.h).
+  // A second call deletes nothing. `on_removed` hears what became of it.
   pc::DosError remove_found();
+  void on_removed(std::function<void(const std::string& note)> told) { told_ = std::move(told); }
   // Every directory entry read since the program began, for measuring.
   std::uint64_t entries_read() const;
 
@@ -71,6 +74,7 @@ class DirectorySearch {
   std::size_t taken_ = 0;
   std::optional<Entry> found_;
   std::uint64_t entries_read_before_ = 0;
+  std::function<void(const std::string&)> told_;
 };
 
 }  // namespace host

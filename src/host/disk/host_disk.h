@@ -32,6 +32,10 @@ class HostDisk : public pc::DiskFiles {
   pc::DosError find_first(std::string_view pattern, pc::FoundFile& found) override;
   pc::DosError find_next(pc::FoundFile& found) override;
   pc::DosError remove_found() override;
+  // Hears "moved X to the trash" or "deleted X" after each delete.
+  void on_removed(std::function<void(const std::string& note)> told) {
+    search_.on_removed(std::move(told));
+  }
   // Directory entries the searches have read, for measuring.
   std::uint64_t entries_searched() const { return search_.entries_read(); }
 
