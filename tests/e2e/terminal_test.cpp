@@ -468,7 +468,9 @@ TEST(TerminalProgram, CtrlCStopsEachLongScreenAndTheMenuComesBack) {
     SCOPED_TRACE(screen.keys);
     tmux.keys(screen.keys);
     ASSERT_TRUE(tmux.wait_for_text(screen.shown)) << tmux.capture();
-    if (*screen.hint != 0) EXPECT_TRUE(tmux.wait_for_text(screen.hint)) << tmux.capture();
+    if (*screen.hint != 0) {
+      EXPECT_TRUE(tmux.wait_for_text(screen.hint)) << tmux.capture();
+    }
     tmux.keys("C-c");
     ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
     EXPECT_TRUE(tmux.wait_for_text("stopped \u2014 Ctrl-C at the menu quits")) << tmux.capture();
@@ -544,10 +546,12 @@ TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {
   EXPECT_EQ(pane[10][12].background, 16);
   EXPECT_TRUE(pane[12][0].blink);
   EXPECT_EQ(pane[12][0].foreground, red);
-  EXPECT_EQ(tmux.format("#{pane_title}"), "untouched");
+  // At 80x25 the title holds the status line, never the screen's bytes.
+  EXPECT_EQ(tmux.format("#{pane_title}"), "child");
   EXPECT_EQ(tmux.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 10,20");
   EXPECT_EQ(row_text(pane, 0, 0, 1), " ") << "the screen was not cleared by the bytes";
   quit_with_status_0_and_clean_terminal(tmux, child, "Enter");
+  EXPECT_EQ(tmux.format("#{pane_title}"), "untouched");
 }
 
 // The status line says where an input file is once the program listens,
@@ -594,6 +598,77 @@ TEST(TerminalProgram, AnUnknownTerminalTypeFallsBackToAKnownOne) {
       screen.find("does not know the terminal type xterm-kitty-unknown; using xterm-256color"),
       std::string::npos)
       << screen;
+}
+
+// With no row to spare the status line goes to the terminal's title
+// (tmux's pane title); 80x24 shows the PC's 25 rows by leaving a blank one
+// out. The title comes back as it was.
+TEST(TerminalProgram, WithNoRowToSpareTheStatusIsTheTitle) {
+  for (int rows : {25, 24}) {
+    SCOPED_TRACE(rows);
+    Tmux tmux(80, rows);
+    tmux.set_title("untouched");
+    Running quillmere(tmux);
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    auto title = [&] { return tmux.format("#{pane_title}"); };
+    auto title_has = [&](const std::string& text) {
+      return tmux.wait_for(
+          [&](const std::string&) { return title().find(text) != std::string::npos; });
+    };
+    if (rows == 24) {
+      EXPECT_TRUE(title_has("24 rows show the PC's 25")) << title();
+    }
+    EXPECT_TRUE(title_has("p 18,571 Hz, i 40,107 Hz, forward, channel 1")) << title();
+    auto pane = parse_pane(tmux.capture(true));
+    EXPECT_EQ(row_text(pane, 21, 4, 24), "q or x.... Return to DOS");
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("Invalid function was called")) << tmux.capture();
+    // At 80x24 the message row stays: the blank row 22 is the one left out.
+    EXPECT_EQ(row_text(parse_pane(tmux.capture(true)), rows - 1, 4, 27),
+              "Invalid function was called");
+    tmux.keys("2");
+    EXPECT_TRUE(title_has("reverse")) << title();
+    quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
+    EXPECT_EQ(title(), "untouched");
+  }
+}
+
+TEST(TerminalProgram, TerminalTypesGetWhatTheyCanShow) {
+  {
+    SCOPED_TRACE("dumb: refused before the terminal is touched");
+    Tmux tmux(80, 25);
+    Running quillmere(tmux, "env TERM=dumb " + testing_support::quillmere_binary() +
+                                " --input=silence --output=none");
+    EXPECT_EQ(quillmere.exit_status(), "2");
+    EXPECT_TRUE(tmux.wait_for_text("quillmere: the terminal type dumb cannot show"))
+        << tmux.capture();
+    expect_clean_terminal(tmux);
+  }
+  {
+    SCOPED_TRACE("xterm: its 8 colours");
+    Tmux tmux(80, 25);
+    Running quillmere(tmux, "env TERM=xterm " + testing_support::quillmere_binary() +
+                                " --input=silence --output=none");
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    std::string styled = tmux.capture(true);
+    EXPECT_NE(styled.find("\x1b[32m"), std::string::npos) << "green, the menu's colour";
+    EXPECT_NE(styled.find("41m"), std::string::npos) << "the red highlight";
+    quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
+  }
+  for (const char* type : {"linux", "vt100"}) {
+    SCOPED_TRACE(type);
+    Tmux tmux(100, 30);
+    Running quillmere(tmux, std::string("env TERM=") + type + " " +
+                                testing_support::quillmere_binary() +
+                                " --input=silence --output=none");
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text("clock ")) << tmux.capture();
+    tmux.keys("q");
+    EXPECT_EQ(quillmere.exit_status(), "0");
+    std::string screen = tmux.capture();
+    EXPECT_EQ(screen.find("clock "), std::string::npos) << "no status line left: " << screen;
+    EXPECT_EQ(screen.find("Return to DOS"), std::string::npos) << screen;
+  }
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ int run_program(const Options& o) {
   // Everything that can be wrong with the options' files shows before any
   // device opens or any output file is made.
   check_option_paths(o);
+  if (o.keys.empty()) terminal::refuse_unusable_terminal();
   std::unique_ptr<ScriptedKeySource> script;
   if (!o.keys.empty())
     script =

@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "host/text/cp437.h"
 #include "host/keys/us_keyboard.h"
+#include "host/text/cp437.h"
 
 namespace host::terminal {
 
