@@ -42,6 +42,12 @@ class Screen {
   void resize(int rows, int columns, int cell_width_px, int cell_height_px);
   void bell();
   const Layout& layout() const { return layout_; }
+  bool pixel_graphics() const { return caps_.graphics != PixelGraphics::braille; }
+  // From now on the frame is drawn as braille dots (pixel pictures failed).
+  void use_braille() {
+    caps_.graphics = PixelGraphics::braille;
+    repaint_ = true;
+  }
 
  private:
   void draw_text(const pc::VideoSnapshot& s);

@@ -170,7 +170,8 @@ namespace {
 TEST_F(BrailleView, SqueezedReadoutsAreCutBeforeTheNext) {
   const pc::VideoSnapshot frame = view();
   const int rows = 19, columns = 60;
-  std::vector<host::terminal::FrameCell> cells = host::terminal::readable_frame(frame, rows, columns);
+  std::vector<host::terminal::FrameCell> cells =
+      host::terminal::readable_frame(frame, rows, columns);
   int labels = 0;
   for (int row = 0; row < rows; ++row) {
     std::string text;
