@@ -62,7 +62,7 @@ bool prepare(const fs::path& trash, bool make_parents) {
 }
 
 // $topdir/.Trash/$uid is used only where the administrator made .Trash a
-// real, sticky folder, as the specification asks.
+// real, sticky folder, as the Trash standard asks.
 std::optional<fs::path> shared_trash(const fs::path& top) {
   struct stat st {};
   fs::path shared = top / ".Trash";

@@ -17,7 +17,7 @@ struct Removal {
 
 // Moves `file`, a regular file already identified as the one to remove
 // (`identified` is its lstat), into the desktop's trash as the
-// freedesktop.org Trash specification sets out: the home trash
+// freedesktop.org Trash standard sets out: the home trash
 // ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) when the file is on its
 // file system, else $topdir/.Trash/$uid (where the administrator made one)
 // or $topdir/.Trash-$uid; beside it goes a .trashinfo file with the path it
