@@ -50,4 +50,10 @@ void set_cursor_shape(pc::Pc& pc, std::uint16_t shape) {
   pc.video.set_cursor_shape(row_of(shape), column_of(shape));
 }
 
+std::uint8_t read_whole_key(pc::Pc& pc) {
+  const std::uint8_t character = pc.dos.read_key_no_echo();
+  if (character == 0) pc.dos.read_key_no_echo();
+  return character;
+}
+
 }  // namespace console

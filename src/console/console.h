@@ -32,6 +32,11 @@ void fill(pc::Pc& pc, std::uint8_t top, std::uint8_t left, std::uint8_t bottom, 
 void print(pc::Pc& pc, const char* message);
 // The character in the cell under the cursor.
 std::uint8_t read_cell(pc::Pc& pc);
+// A key read without echo (DOS 07h) and taken whole: an extended key's
+// scan code, which 07h gives at the next call, is taken with it, so that it
+// never answers the next wait for a key. Returns the character code, 0 for
+// an extended key.
+std::uint8_t read_whole_key(pc::Pc& pc);
 // Start scan line in the high byte, end scan line in the low byte.
 void set_cursor_shape(pc::Pc& pc, std::uint16_t shape);
 

@@ -30,7 +30,7 @@ const char* message_of(pc::DosError code) {
 void ERROR(core::Program& p, pc::DosError code) {
   console::LOCATE(p.pc, 0x0500);
   console::print(p.pc, message_of(code));
-  p.pc.dos.read_key_no_echo();
+  console::read_whole_key(p.pc);
 }
 
 }  // namespace files

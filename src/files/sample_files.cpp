@@ -1,8 +1,10 @@
 #include "files/sample_files.h"
 
+#include "core/note_text.h"
 #include "files/file_error.h"
 #include "files/file_name_entry.h"
 #include "files/whole_write.h"
+#include "sampling/sample_periods.h"
 
 namespace files {
 
@@ -23,6 +25,13 @@ DosError write_window(core::Program& p, std::uint16_t handle) {
   if (error != DosError::none) return error;
   return write_whole(p.pc, handle, buffer.first(count - to_end));
 }
+std::string shown_name(const core::Program& p) {
+  return reinterpret_cast<const char*>(p.files.name());
+}
+
+std::string samples_text(std::uint32_t count) {
+  return core::grouped(count) + (count == 1 ? " sample" : " samples");
+}
 }  // namespace
 
 void SAVE(core::Program& p) {
@@ -33,7 +42,13 @@ void SAVE(core::Program& p) {
   // After a failed write the close keeps the earlier file of that name.
   DosError closed = p.pc.dos.close_file(created.value);
   if (error == DosError::none) error = closed;
-  if (error != DosError::none) ERROR(p, error);
+  if (error != DosError::none) return ERROR(p, error);
+  // A raw file keeps no rate: the note says at which one it was taken.
+  const core::SharedState& s = p.state;
+  p.pc.notes.tell("saved " + shown_name(p) + ": " +
+                  samples_text(pc::full_count(s.window_length())) + " (at RATE " +
+                  core::hex_word(s.RATE) + ": " +
+                  core::rate_text(p.pc.clock.hz(), sampling::read_period(s.RATE)) + ")");
 }
 
 void LOAD(core::Program& p) {
@@ -45,6 +60,7 @@ void LOAD(core::Program& p) {
   // A failed read has changed nothing: BUFSIZE stays too.
   if (read.error != DosError::none) return ERROR(p, read.error);
   s.BUFSIZE = read.value;
+  p.pc.notes.tell("loaded " + shown_name(p) + ": " + samples_text(read.value));
 }
 
 }  // namespace files

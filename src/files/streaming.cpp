@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/messages.h"
+#include "core/note_text.h"
 #include "files/file_error.h"
 #include "files/file_name_entry.h"
 #include "files/whole_write.h"
@@ -41,12 +42,16 @@ void INF_REC(core::Program& p) {
   DosError trouble = p.pc.dos.commit_file(p.files.FILEHN);
   pc::AnnouncedActivity announced(p.pc.activity, {pc::Activity::Kind::streaming, p.pc.clock.now(),
                                                   sampling::capture_block_cycles(s), 0});
+  std::uint64_t blocks = 0;
   while (trouble == DosError::none) {
     s.direction = core::Direction::forward;
     sampling::capture_block(p);
     trouble = write_whole(p.pc, p.files.FILEHN, std::span(s.BUFFER).first(s.BUFSIZE));
+    if (trouble == DosError::none) ++blocks;
     if (trouble == DosError::none && p.pc.dos.key_waiting() != 0) break;
   }
+  p.pc.notes.tell("recorded " + core::grouped(blocks) + (blocks == 1 ? " block" : " blocks") +
+                  " to " + reinterpret_cast<const char*>(p.files.name()));
   end_stream(p, trouble);
 }
 

@@ -5,6 +5,9 @@
 #include "files/sample_files.h"
 #include "files/streaming.h"
 #include "menu/main_menu.h"
+#include "menu/status_notes.h"
+#include "pc/machine_stop.h"
+#include "pc/stoppable_command.h"
 #include "sampling/playback.h"
 #include "sampling/recording.h"
 #include "sampling/replay.h"
@@ -86,6 +89,23 @@ constexpr Command table[] = {
     {'-', adjust, status},
 };
 
+// A command with a screen of its own may be stopped by a person (Ctrl-C in
+// a terminal): the menu then comes back with the buffer and the settings
+// as the command left them, what it recorded so far included.
+void run_stoppable(Program& p, const Command& command) {
+  p.pc.notes.forget_event();
+  const pc::ScreenNote own_screen(p.pc.notes, "");
+  pc::StoppableCommand stoppable(p.pc);
+  try {
+    command.routine(p, command.key);
+    // Ctrl-C pressed as the command ended is no Ctrl-C at the menu.
+    if (p.pc.clock.take_stop_request()) p.pc.notes.tell(stopped_note);
+  } catch (const pc::CommandStop&) {
+    stoppable.recover();
+    p.pc.notes.tell(stopped_note);
+  }
+}
+
 std::uint8_t lower_case(std::uint8_t key) {
   return (key >= 'A' && key <= 'Z') ? static_cast<std::uint8_t>(key - 'A' + 'a') : key;
 }
@@ -99,7 +119,10 @@ std::span<const Command> commands() {
 Then dispatch(Program& p, std::uint8_t key) {
   for (const Command& command : table) {
     if (command.key == lower_case(key)) {
-      command.routine(p, command.key);
+      if (command.then == Then::full_repaint)
+        run_stoppable(p, command);
+      else
+        command.routine(p, command.key);
       return command.then;
     }
   }

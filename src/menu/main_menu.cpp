@@ -4,6 +4,7 @@
 #include "core/status_fields.h"
 #include "menu/menu_screen.h"
 #include "menu/messages.h"
+#include "menu/status_notes.h"
 
 namespace menu {
 
@@ -38,6 +39,7 @@ void MAIN(Program& p) {
 }
 
 void NON_CLR(Program& p, bool from_key_loop) {
+  p.pc.notes.set_screen(menu_note(p));
   PRINT_SIZE(p);
   GET_FUNCTION(p, from_key_loop);
 }
@@ -74,7 +76,7 @@ void CHNG_CHAN(Program& p) {
   LOCATE(p.pc, 0x0000);
   print(p.pc, MSG8);
   for (;;) {
-    switch (p.pc.dos.read_key_no_echo()) {
+    switch (read_whole_key(p.pc)) {
       case '1':
         p.state.AD_CHAN = 3;
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #include "pc/machine_stop.h"
 
@@ -21,10 +22,12 @@ WallClock::Duration duration_of(double seconds) {
 }
 }  // namespace
 
-Clock::Clock(double hz, Speed speed, const BreakRequest* breaks, WallClock* wall)
+Clock::Clock(double hz, Speed speed, const BreakRequest* breaks, WallClock* wall,
+             BreakRequest* stops)
     : hz_(hz),
       speed_(speed),
       breaks_(breaks),
+      stops_(stops),
       check_interval_(std::max<Cycles>(1, static_cast<Cycles>(hz / 1000.0))),
       wall_(wall != nullptr ? *wall : system_wall_clock()),
       origin_(wall_.now()) {
@@ -39,7 +42,7 @@ void Clock::run_on_to(Cycles t) {
     while (now_ < t) {
       wall_.sleep_for(duration_of(std::min(seconds(t - now_), pace_slice_seconds)));
       now_ = std::min(t, std::max(now_, wall_cycles()));
-      check_break();
+      check_breaks();
       if (tick_) tick_();
     }
   }
@@ -57,13 +60,21 @@ void Clock::set_time_limit(Cycles limit) {
   schedule_next_check();
 }
 
-void Clock::check_break() const {
+void Clock::check_breaks() {
+  if (std::uncaught_exceptions() > 0) return;
   if (breaks_ != nullptr) breaks_->stop_if_requested();
+  if (stops_ != nullptr) {
+    if (std::optional<StopReason> reason = stops_->take()) {
+      if (command_stoppable_) throw CommandStop{};
+      throw MachineStop{*reason};
+    }
+  }
 }
 
 void Clock::check() {
-  check_break();
-  if (now_ >= time_limit_) throw MachineStop{StopReason::time_limit};
+  check_breaks();
+  if (now_ >= time_limit_ && std::uncaught_exceptions() == 0)
+    throw MachineStop{StopReason::time_limit};
   // The tick comes before the pacing sleep: a long busy-wait has then
   // already been rendered when the sound device needs it.
   if (tick_) tick_();
@@ -82,7 +93,7 @@ void Clock::pace() {
     double lead = seconds(now_) - seconds(wall_cycles());
     if (lead <= max_lead_seconds) return;
     wall_.sleep_for(duration_of(std::min(lead, pace_slice_seconds)));
-    check_break();
+    check_breaks();
     if (tick_) tick_();
   }
 }

@@ -17,8 +17,11 @@ class Clock {
  public:
   // `breaks`, when given, is where a host asks for a break, which stops the
   // program at the next clock check. Realtime follows `wall` (the
-  // computer's clock when none is given).
-  Clock(double hz, Speed speed, const BreakRequest* breaks = nullptr, WallClock* wall = nullptr);
+  // computer's clock when none is given). `stops`, when given, is where a
+  // host asks to stop the command that runs (CommandStop); when none runs
+  // it is a break.
+  Clock(double hz, Speed speed, const BreakRequest* breaks = nullptr, WallClock* wall = nullptr,
+        BreakRequest* stops = nullptr);
 
   Cycles now() const { return now_; }
   double hz() const { return hz_; }
@@ -37,6 +40,16 @@ class Clock {
   // The program blocked for real time: move the counter up to the wall clock.
   void catch_up_with_wall();
 
+  // Throws what a host has asked for: MachineStop for a break, CommandStop
+  // for a stop while a command may be stopped. Never while the stack
+  // unwinds already, since a destructor may reach a clock check.
+  void check_breaks();
+  // Whether a stop request now ends the running command or the program.
+  void set_command_stoppable(bool stoppable) { command_stoppable_ = stoppable; }
+  bool command_stoppable() const { return command_stoppable_; }
+  // Takes a stop request not yet acted on: true when there was one.
+  bool take_stop_request() { return stops_ != nullptr && stops_->take(); }
+
   void set_time_limit(Cycles limit);
   // Called about once per millisecond of emulated time (screen refresh).
   void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
@@ -46,7 +59,6 @@ class Clock {
 
  private:
   void check();
-  void check_break() const;
   void pace();
   Cycles wall_cycles() const;
   void schedule_next_check();
@@ -54,6 +66,8 @@ class Clock {
   double hz_;
   Speed speed_;
   const BreakRequest* breaks_;
+  BreakRequest* stops_;
+  bool command_stoppable_ = false;
   Cycles now_ = 0;
   Cycles next_check_ = 0;
   Cycles check_interval_;

@@ -63,6 +63,9 @@ class DiskFiles {
   // 3Eh: commits the file, unless a write to a file never committed has
   // failed or fallen short; that file is dropped and the earlier one stays.
   virtual DosError close(std::uint16_t handle) = 0;
+  // The program's command was stopped with the file open: it is let go as
+  // when the program stops, and the handle is free again.
+  virtual void abandon(std::uint16_t handle) = 0;
   // 4Eh, search attribute 0: the first normal file matching `pattern`
   // (wildcards * and ?), its name as DOS lists it.
   virtual DosError find_first(std::string_view pattern, FoundFile& found) = 0;
@@ -86,6 +89,7 @@ class NoDisk : public DiskFiles {
   }
   DosError commit(std::uint16_t) override { return DosError::invalid_handle; }
   DosError close(std::uint16_t) override { return DosError::invalid_handle; }
+  void abandon(std::uint16_t) override {}
   DosError find_first(std::string_view, FoundFile&) override { return DosError::path_not_found; }
   DosError find_next(FoundFile&) override { return DosError::no_more_files; }
   DosError remove_found() override { return DosError::file_not_found; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "pc/disk_files.h"
 #include "pc/name_template.h"
@@ -41,6 +42,9 @@ class Dos {
   DosError commit_file(std::uint16_t handle);
   // 3Eh: close.
   DosError close_file(std::uint16_t handle);
+  // A command was stopped halfway: the files it left open are let go as
+  // when the program stops, and a scan code it left waiting is dropped.
+  void abandon_after_stop();
   // 4Ch: end the program.
   [[noreturn]] void terminate(std::uint8_t exit_status);
 
@@ -62,6 +66,7 @@ class Dos {
   Pc& pc_;
   DiskFiles& files_;  // the host behind the file services
   std::optional<std::uint8_t> pending_scan_code_;
+  std::vector<std::uint16_t> open_handles_;
 
   std::array<std::uint8_t, 128> default_dta_{};  // the program segment prefix's, at 80h
   std::uint8_t* dta_ = default_dta_.data();

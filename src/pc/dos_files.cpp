@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "pc/dos.h"
@@ -17,12 +18,16 @@ std::string_view asciiz(const std::uint8_t* name) {
 
 DosResult Dos::create_file(const std::uint8_t* name) {
   ServiceCall call(pc_);
-  return files_.create(asciiz(name));
+  DosResult created = files_.create(asciiz(name));
+  if (created.error == DosError::none) open_handles_.push_back(created.value);
+  return created;
 }
 
 DosResult Dos::open_file(const std::uint8_t* name) {
   ServiceCall call(pc_);
-  return files_.open_read(asciiz(name));
+  DosResult opened = files_.open_read(asciiz(name));
+  if (opened.error == DosError::none) open_handles_.push_back(opened.value);
+  return opened;
 }
 
 DosResult Dos::read_file(std::uint16_t handle, std::span<std::uint8_t> into) {
@@ -42,7 +47,14 @@ DosError Dos::commit_file(std::uint16_t handle) {
 
 DosError Dos::close_file(std::uint16_t handle) {
   ServiceCall call(pc_);
+  std::erase(open_handles_, handle);
   return files_.close(handle);
+}
+
+void Dos::abandon_after_stop() {
+  for (std::uint16_t handle : open_handles_) files_.abandon(handle);
+  open_handles_.clear();
+  pending_scan_code_.reset();
 }
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace pc {
 
@@ -30,6 +31,11 @@ struct MachineStop {
   }
 };
 
+// Thrown out of the emulated PC when a person stops the command that runs
+// (Ctrl-C in a terminal): it unwinds the command from however deep it is,
+// up to the program's main loop, which goes on as after the command.
+struct CommandStop {};
+
 // A break asked for from outside the program's thread: a signal handler,
 // the terminal's input thread. The program's thread sees it at its next
 // clock check or wait.
@@ -45,6 +51,12 @@ class BreakRequest {
     reason_.compare_exchange_strong(none, static_cast<int>(why));
   }
   bool requested() const noexcept { return reason_.load(std::memory_order_relaxed) != no_break; }
+  // Takes the request, leaving none: its reason, if one was asked for.
+  std::optional<StopReason> take() noexcept {
+    int reason = reason_.exchange(no_break, std::memory_order_relaxed);
+    if (reason == no_break) return std::nullopt;
+    return static_cast<StopReason>(reason);
+  }
   // Throws the break as a MachineStop, if one was asked for.
   void stop_if_requested() const {
     if (int reason = reason_.load(std::memory_order_relaxed); reason != no_break)

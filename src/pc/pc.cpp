@@ -31,7 +31,7 @@ std::uint32_t physical(std::uint16_t segment, std::uint16_t offset) {
 }  // namespace
 
 Pc::Pc(const PcConfig& config, const Hosts& hosts)
-    : clock(config.clock_hz, config.speed, config.breaks, hosts.wall),
+    : clock(config.clock_hz, config.speed, config.breaks, hosts.wall, config.stops),
       speaker(clock),
       keyboard(bda, clock),
       video(bda, clock),

@@ -14,6 +14,7 @@
 #include "pc/io_bus.h"
 #include "pc/keyboard.h"
 #include "pc/speaker.h"
+#include "pc/status_notes.h"
 #include "pc/timing.h"
 #include "pc/video.h"
 
@@ -35,6 +36,7 @@ struct PcConfig {
   double clock_hz = timing::default_clock_hz;
   Speed speed = Speed::max;
   const BreakRequest* breaks = nullptr;
+  BreakRequest* stops = nullptr;  // a host's way to stop a command (see Clock)
 };
 
 // The emulated PC the program runs on: CPU flags and cycles, memory the
@@ -67,6 +69,13 @@ class Pc {
   // still arrive); at max speed the run ends here (MachineStop input_ended).
   [[noreturn]] void wait_forever();
 
+  // The interrupt flag and mask set at once, with no cycles spent: only for
+  // putting back what a stopped command left (StoppableCommand).
+  void settle(bool interrupts_enabled, std::uint8_t mask) {
+    interrupt_flag_ = interrupts_enabled;
+    pic.write(InterruptController::mask_port, mask);
+  }
+
   Clock clock;
   BiosDataArea bda;
   IoBus bus;
@@ -78,6 +87,7 @@ class Pc {
   Bios bios;
   Dos dos;
   ActivityRecord activity;
+  StatusNotes notes;
 
  private:
   bool interrupt_flag_ = true;

@@ -18,7 +18,8 @@ void prompt_and_wait(core::Program& p, const char* prompt) {
   CLR_SCRN(p.pc);
   LOCATE(p.pc, 0x0000);
   print(p.pc, prompt);
-  p.pc.dos.read_key_no_echo();
+  const pc::ScreenNote note(p.pc.notes, "any key records, Ctrl-C for the menu");
+  console::read_whole_key(p.pc);
 }
 
 // The AD573 capture loop: no delay loop, so RATE plays no part.

@@ -44,12 +44,11 @@ void KEEP_GOING(core::Program& p) {
       p.pc.out(pc::ConverterCard::da_data_port, sample);
       p.pc.clock.advance(replay_wait_cycles(s.RATE));
       if (console::key_waiting_direct(p.pc)) {
-        const std::uint8_t key = p.pc.dos.read_key_no_echo();
+        // An extended key is taken whole: its scan code would otherwise
+        // wait in DOS and answer the next command's prompt.
+        const std::uint8_t key = console::read_whole_key(p.pc);
         switch (apply_replay_key(s, key)) {
           case ReplayKey::leave:
-            // An extended key is taken whole: its scan code would otherwise
-            // wait in DOS and answer the next command's prompt.
-            if (key == 0) p.pc.dos.read_key_no_echo();
             return;
           case ReplayKey::view:
             p.pc.activity.end();  // nothing plays while the view is open

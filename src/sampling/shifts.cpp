@@ -22,12 +22,15 @@ void move_block(core::Program& p, std::uint16_t from, std::uint16_t to) {
 }
 }  // namespace
 
+// The screen shows nothing of a shift: the status line tells it.
 void R_SHIFT(core::Program& p) {
   move_block(p, 0x101, 0x000);
+  p.pc.notes.tell("shifted the buffer's contents down 257 places");
 }
 
 void L_SHIFT(core::Program& p) {
   move_block(p, 0x000, 0x100);
+  p.pc.notes.tell("shifted the buffer's contents up 256 places");
 }
 
 }  // namespace sampling

@@ -5,7 +5,14 @@
 
 namespace scope {
 
+namespace {
+// The view's keys, which its screen does not list, beside it.
+constexpr const char* view_note =
+    "arrows scroll and zoom, PgUp/Home cursor X, PgDn/End cursor O, any other key back";
+}  // namespace
+
 void SCOPE(core::Program& p) {
+  const pc::ScreenNote note(p.pc.notes, view_note);
   ScopeView& view = p.scope;
   view.TBASE = 4;
   view.CURSOR_X = 1;

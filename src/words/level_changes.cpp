@@ -44,7 +44,7 @@ void PRINT_ENG(core::Program& p) {
       p.pc, p.MSG13,
       {{p.words.POWER_P, 0x0500}, {p.words.POWER_N, 0x0506}, {p.words.AVG_POW, 0x050C}});
   console::LOCATE(p.pc, 0x0700);
-  p.pc.dos.read_key_no_echo();
+  console::read_whole_key(p.pc);
 }
 
 }  // namespace words

@@ -96,10 +96,10 @@ std::string outputs_of(const Script& script) {
   write_input(dir / "in.wav");
   dir.write("s.txt", script.keys);
   std::string dump = script.graphics_dump ? "dump.png" : "dump.txt";
-  auto result = run_quillmere({"--keys=s.txt", "--input=in.wav", "--input-loop",
-                               "--output=out.wav", "--output-rate=8000", "--da-log=da.log",
-                               "--screen-dump=" + dump, "--max-seconds=60"},
-                              dir.path());
+  auto result = run_quillmere(
+      {"--keys=s.txt", "--input=in.wav", "--input-loop", "--output=out.wav", "--output-rate=8000",
+       "--da-log=da.log", "--screen-dump=" + dump, "--max-seconds=60"},
+      dir.path());
   std::ostringstream line;
   line << "status " << result.exit_status;
   for (const char* name : output_files) {
@@ -115,8 +115,8 @@ std::string outputs_of(const Script& script) {
 
 TEST(GoldenOutputs, EveryCommandMakesTheSameBytesAsBefore) {
   const bool write = std::getenv("QUILLMERE_WRITE_GOLDEN") != nullptr;
-  std::map<std::string, std::string> golden = write ? std::map<std::string, std::string>{}
-                                                    : read_golden();
+  std::map<std::string, std::string> golden =
+      write ? std::map<std::string, std::string>{} : read_golden();
   std::ofstream out;
   if (write) out.open(golden_file());
   for (const Script& script : scripts) {

@@ -138,7 +138,7 @@ TEST(TerminalProgram, MenuTextAndColoursAtEachSize) {
 // In a terminal the default devices are tried; when none opens the program
 // starts all the same, with silence and no output, and says so.
 TEST(TerminalProgram, WithoutASoundDeviceTheDefaultsStartSilentAndSaySo) {
-  Tmux tmux(100, 30);
+  Tmux tmux(160, 30);
   Running quillmere(tmux, "env SDL_AUDIODRIVER=alsa ALSA_CARD=NoSuchCardHere " +
                               testing_support::quillmere_binary());
   ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
@@ -210,8 +210,9 @@ TEST(TerminalProgram, ReplayFollowsTypedKeysLive) {
   quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
 }
 
-// Ctrl-C and the signals end the program at once with their status, even
-// in the middle of something long; a crash leaves the terminal clean too.
+// A second Ctrl-C and the signals end the program at once with their
+// status, even in the middle of something long; a crash leaves the
+// terminal clean too.
 TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
   struct Case {
     const char* what;
@@ -220,8 +221,8 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
     const char* status;
   };
   const Case cases[] = {
-      {"Ctrl-C in the channel wait", 0, false, "130"},
-      {"Ctrl-C among the beeps", 0, true, "130"},
+      {"Ctrl-C twice in the channel wait", 0, false, "130"},
+      {"Ctrl-C twice among the beeps", 0, true, "130"},
       {"SIGINT", SIGINT, false, "130"},
       {"SIGTERM among the beeps", SIGTERM, true, "143"},
       {"SIGHUP", SIGHUP, false, "129"},
@@ -240,7 +241,7 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
     std::this_thread::sleep_for(200ms);
     auto start = std::chrono::steady_clock::now();
     if (c.signal_number == 0)
-      tmux.keys("C-c");
+      tmux.keys("C-c C-c");
     else
       ASSERT_EQ(kill(quillmere.pid(), c.signal_number), 0);
     EXPECT_EQ(quillmere.exit_status(), c.status) << tmux.capture();
@@ -431,7 +432,60 @@ TEST(TerminalProgram, StatusLineShowsTheProgressOfASlowPlayback) {
   EXPECT_TRUE(pane[29][0].reverse);
   EXPECT_EQ(row_text(pane, 0, 0, 17), "Playing back ....");
   EXPECT_GT(played(first), first) << tmux.capture();
+  EXPECT_NE(row_text(pane, 29).find("Ctrl-C stops"), std::string::npos) << row_text(pane, 29);
+  // Ctrl-C stops the playback, not the program; at the menu it quits.
   tmux.keys("C-c");
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  EXPECT_TRUE(tmux.wait_for_text("stopped \u2014 Ctrl-C at the menu quits")) << tmux.capture();
+  EXPECT_TRUE(tmux.wait_for_text("Sample Rate: 0000")) << "the settings stay";
+  std::this_thread::sleep_for(1100ms);
+  tmux.keys("C-c");
+  EXPECT_EQ(quillmere.exit_status(), "130");
+  expect_clean_terminal(tmux);
+}
+
+// Ctrl-C stops every long screen and brings the menu back, saying so on
+// the status line with the way out of each; what was recorded stays.
+TEST(TerminalProgram, CtrlCStopsEachLongScreenAndTheMenuComesBack) {
+  struct Screen {
+    const char* keys;
+    const char* shown;  // on the PC's screen or the status line
+    const char* hint;   // on the status line while it shows
+  };
+  const Screen screens[] = {
+      {"p", "Playing back", "Ctrl-C stops"},
+      {"r", "Press any key to begin recording", "any key records, Ctrl-C for the menu"},
+      {"r Space", "recording ", "Ctrl-C stops"},
+      {"t", "Say a word", "speak, or Ctrl-C for the menu"},
+      {"a", "Say a word", "speak, or Ctrl-C for the menu"},
+      {"z", "Any other key for main menu", "Ctrl-C stops"},
+      {"s", "PgDn/End cursor O", "arrows scroll and zoom"},
+      {"c", "Select A/D Channel", ""},
+      {"m", "Enter File name", ""},
+  };
+  Tmux tmux(100, 30);
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu());
+  // Slow enough that each loop still runs when Ctrl-C comes.
+  tmux.keys("+ + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + +");
+  ASSERT_TRUE(tmux.wait_for_text("Sample Rate: 002A")) << tmux.capture();
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.keys);
+    tmux.keys(screen.keys);
+    ASSERT_TRUE(tmux.wait_for_text(screen.shown)) << tmux.capture();
+    if (*screen.hint != 0) {
+      EXPECT_TRUE(tmux.wait_for_text(screen.hint)) << tmux.capture();
+    }
+    tmux.keys("C-c");
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    EXPECT_TRUE(tmux.wait_for_text("stopped \u2014 Ctrl-C at the menu quits")) << tmux.capture();
+    EXPECT_TRUE(tmux.wait_for_text("Sample Rate: 002A")) << tmux.capture();
+    std::this_thread::sleep_for(1100ms);  // a second Ctrl-C soon after would quit
+  }
+  // Two in a row end the program, whatever runs.
+  tmux.keys("p");
+  ASSERT_TRUE(tmux.wait_for_text("Playing back")) << tmux.capture();
+  tmux.keys("C-c C-c");
   EXPECT_EQ(quillmere.exit_status(), "130");
   expect_clean_terminal(tmux);
 }
@@ -456,28 +510,31 @@ TEST(TerminalProgram, EveryByteArrivesAsItsGlyphNeverAsAControl) {
   EXPECT_EQ(pane[10][12].background, 16);
   EXPECT_TRUE(pane[12][0].blink);
   EXPECT_EQ(pane[12][0].foreground, red);
-  EXPECT_EQ(tmux.format("#{pane_title}"), "untouched");
+  // At 80x25 the title holds the status line, never the screen's bytes.
+  EXPECT_EQ(tmux.format("#{pane_title}"), "child");
   EXPECT_EQ(tmux.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 10,20");
   EXPECT_EQ(row_text(pane, 0, 0, 1), " ") << "the screen was not cleared by the bytes";
   quit_with_status_0_and_clean_terminal(tmux, child, "Enter");
+  EXPECT_EQ(tmux.format("#{pane_title}"), "untouched");
 }
 
 // The status line says where an input file is once the program listens,
-// shows every byte of the file's name as something visible, and fits in
-// 80 columns.
+// shows every byte of the file's name as something visible, and keeps the
+// name short; the menu's note stands before it.
 TEST(TerminalProgram, TheStatusLineShowsWhereTheInputFileIsAndEveryByteOfItsName) {
   std::filesystem::path dir = scratch_dir();
   // 2.9 s, named with a carriage return, a backspace and a byte that is not UTF-8.
   testing_support::write_u8_wav((dir / "a\rb\b\xFF.wav").string(),
                                 std::vector<std::uint8_t>(2900, 60), 1, 1000);
-  Tmux tmux(80, 26);
+  Tmux tmux(130, 26);
   Running quillmere(tmux, testing_support::quillmere_binary() + " --input=\"$(printf \"" +
                               dir.string() + "/a\\rb\\b\\377.wav\")\" --output=none");
   const std::string name = "a\\x0Db\\x08\\xFF.wav";
   auto status_shows = [&](const std::string& what) {
     return tmux.wait_for([&](const std::string&) {
       std::string status = row_text(parse_pane(tmux.capture(true)), 25);
-      return status.starts_with("input: " + name + " " + what) &&
+      return status.starts_with("p 18,571 Hz, i 40,107 Hz, forward, channel 1  input: " + name +
+                                " " + what) &&
              status.find("  output: none  clock ") != std::string::npos && status.ends_with(" s");
     });
   };
@@ -506,6 +563,77 @@ TEST(TerminalProgram, AnUnknownTerminalTypeFallsBackToAKnownOne) {
       screen.find("does not know the terminal type xterm-kitty-unknown; using xterm-256color"),
       std::string::npos)
       << screen;
+}
+
+// With no row to spare the status line goes to the terminal's title
+// (tmux's pane title); 80x24 shows the PC's 25 rows by leaving a blank one
+// out. The title comes back as it was.
+TEST(TerminalProgram, WithNoRowToSpareTheStatusIsTheTitle) {
+  for (int rows : {25, 24}) {
+    SCOPED_TRACE(rows);
+    Tmux tmux(80, rows);
+    tmux.set_title("untouched");
+    Running quillmere(tmux);
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    auto title = [&] { return tmux.format("#{pane_title}"); };
+    auto title_has = [&](const std::string& text) {
+      return tmux.wait_for(
+          [&](const std::string&) { return title().find(text) != std::string::npos; });
+    };
+    if (rows == 24) {
+      EXPECT_TRUE(title_has("24 rows show the PC's 25")) << title();
+    }
+    EXPECT_TRUE(title_has("p 18,571 Hz, i 40,107 Hz, forward, channel 1")) << title();
+    auto pane = parse_pane(tmux.capture(true));
+    EXPECT_EQ(row_text(pane, 21, 4, 24), "q or x.... Return to DOS");
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("Invalid function was called")) << tmux.capture();
+    // At 80x24 the message row stays: the blank row 22 is the one left out.
+    EXPECT_EQ(row_text(parse_pane(tmux.capture(true)), rows - 1, 4, 27),
+              "Invalid function was called");
+    tmux.keys("2");
+    EXPECT_TRUE(title_has("reverse")) << title();
+    quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
+    EXPECT_EQ(title(), "untouched");
+  }
+}
+
+TEST(TerminalProgram, TerminalTypesGetWhatTheyCanShow) {
+  {
+    SCOPED_TRACE("dumb: refused before the terminal is touched");
+    Tmux tmux(80, 25);
+    Running quillmere(tmux, "env TERM=dumb " + testing_support::quillmere_binary() +
+                                " --input=silence --output=none");
+    EXPECT_EQ(quillmere.exit_status(), "2");
+    EXPECT_TRUE(tmux.wait_for_text("quillmere: the terminal type dumb cannot show"))
+        << tmux.capture();
+    expect_clean_terminal(tmux);
+  }
+  {
+    SCOPED_TRACE("xterm: its 8 colours");
+    Tmux tmux(80, 25);
+    Running quillmere(tmux, "env TERM=xterm " + testing_support::quillmere_binary() +
+                                " --input=silence --output=none");
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    std::string styled = tmux.capture(true);
+    EXPECT_NE(styled.find("\x1b[32m"), std::string::npos) << "green, the menu's colour";
+    EXPECT_NE(styled.find("41m"), std::string::npos) << "the red highlight";
+    quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
+  }
+  for (const char* type : {"linux", "vt100"}) {
+    SCOPED_TRACE(type);
+    Tmux tmux(100, 30);
+    Running quillmere(tmux, std::string("env TERM=") + type + " " +
+                                testing_support::quillmere_binary() +
+                                " --input=silence --output=none");
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text("clock ")) << tmux.capture();
+    tmux.keys("q");
+    EXPECT_EQ(quillmere.exit_status(), "0");
+    std::string screen = tmux.capture();
+    EXPECT_EQ(screen.find("clock "), std::string::npos) << "no status line left: " << screen;
+    EXPECT_EQ(screen.find("Return to DOS"), std::string::npos) << screen;
+  }
 }
 
 }  // namespace

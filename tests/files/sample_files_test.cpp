@@ -174,6 +174,7 @@ class BreakAfter : public pc::DiskFiles {
   }
   DosError commit(std::uint16_t h) override { return disk_.commit(h); }
   DosError close(std::uint16_t h) override { return disk_.close(h); }
+  void abandon(std::uint16_t h) override { disk_.abandon(h); }
   DosError find_first(std::string_view p, pc::FoundFile& f) override {
     return disk_.find_first(p, f);
   }

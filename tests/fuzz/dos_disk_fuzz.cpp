@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,8 @@ const Fixture& fixture() {
     write_file(made.start / ".hidden", "hidden");
     write_file(made.start / "SUB" / "C.DAT", "c");
     make_drive(made.drive);
+    // A delete goes to a trash on the drive, never to this computer's.
+    setenv("XDG_DATA_HOME", (made.drive / ".trash").c_str(), 1);
     return made;
   }();
   return f;

@@ -117,8 +117,8 @@ TEST(MainMenu, ChannelSelectionBeepsOnAWrongKeyAndWaitsWithItsPrompt) {
   TestMachine m("cx<Up>");
   m.run();
   EXPECT_EQ(m.row_text(0).substr(0, 33), "Select A/D Channel to read (1,2) ");
-  // x, then the extended key's 0 and its scan code 0x48 ('H'): three beeps.
-  EXPECT_EQ(m.speaker.tones.size(), 3u);
+  // x, then the extended key, taken whole with its scan code: two beeps.
+  EXPECT_EQ(m.speaker.tones.size(), 2u);
   EXPECT_NEAR(m.speaker.tones.at(0), 1193182.0 / 512, 0.01);
   EXPECT_EQ(m.program->state.AD_CHAN, 3);
 }

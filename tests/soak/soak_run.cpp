@@ -14,6 +14,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,13 @@ Exit run_program(const std::vector<std::string>& arguments, const Sandbox& box,
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::string out = (box.io / "stdout").string(), err = (box.io / "stderr").string();
+  // A delete typed in the browser goes to a trash of the run's own.
+  std::vector<std::string> variables = {"XDG_DATA_HOME=" + (box.io / "trash").string()};
+  for (char** v = environ; *v != nullptr; ++v)
+    if (!std::string_view(*v).starts_with("XDG_DATA_HOME=")) variables.emplace_back(*v);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
   bool drop_root = geteuid() == 0;
   pid_t child = fork();
   if (child == 0) {
@@ -61,7 +69,7 @@ Exit run_program(const std::vector<std::string>& arguments, const Sandbox& box,
     dup2(in_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
-    execve(argv[0], argv.data(), environ);
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (child < 0) return {};

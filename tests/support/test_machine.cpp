@@ -16,7 +16,9 @@ TestMachine::TestMachine(const std::string& key_script, const MachineHosts& real
   hosts.speaker = real.speaker != nullptr ? real.speaker : &speaker;
   hosts.files = real.files;
   hosts.wall = real.wall;
-  pc = std::make_unique<pc::Pc>(pc::PcConfig{real.clock_hz, real.speed}, hosts);
+  hosts.screen = real.screen;
+  pc = std::make_unique<pc::Pc>(pc::PcConfig{real.clock_hz, real.speed, nullptr, &stop_request},
+                                hosts);
   program = std::make_unique<core::Program>(*pc);
 }
 

@@ -3,6 +3,7 @@
 // A whole program on an emulated PC at max speed, with keys from a key
 // script and the converter card's signals under the test's control.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,7 @@ struct MachineHosts {
   pc::SpeakerSink* speaker = nullptr;
   pc::DiskFiles* files = nullptr;
   pc::WallClock* wall = nullptr;  // realtime's clock; the computer's when none
+  pc::ScreenSink* screen = nullptr;
 };
 
 class TestMachine {
@@ -101,6 +103,7 @@ class TestMachine {
   std::string row_text(int row) const;
   std::uint8_t attribute(int row, int column) const { return screen().attribute(row, column); }
 
+  pc::BreakRequest stop_request;  // where a test asks to stop the running command
   ScriptedInput input;
   RecordingOutput output;
   CountingSpeaker speaker;

@@ -193,20 +193,15 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
                                                        const HostDisk& disk, const pc::Pc*& machine,
                                                        pc::Hosts& hosts) {
   auto status = [&o, &sound, file, &disk, &machine] {
-    char seconds[32] = "";
-    std::string progress;
-    pc::Cycles now = 0;
-    if (machine != nullptr) {
-      const pc::Clock& clock = machine->clock;
-      now = clock.now();
-      std::snprintf(seconds, sizeof seconds, "%.1f s", clock.seconds(now));
-      progress =
-          progress_text(machine->activity.current(), now, clock.hz(), machine->card.last_reading());
-      if (!progress.empty()) progress += "  ";
-    }
-    std::string listing = disk.listing_note();
-    if (!listing.empty()) progress += listing + "  ";
-    return progress + card_status(o, sound, file, now) + "  clock " + seconds;
+    if (machine == nullptr) return card_status(o, sound, file, 0);
+    const pc::Clock& clock = machine->clock;
+    const pc::Cycles now = clock.now();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "clock %.1f s", clock.seconds(now));
+    const pc::Activity& activity = machine->activity.current();
+    return joined_status({machine->notes.event(), machine->notes.screen(), disk.listing_note(),
+                          progress_text(activity, now, clock.hz(), machine->card.last_reading()),
+                          activity_hint(activity.kind), card_status(o, sound, file, now), seconds});
   };
   auto host = std::make_unique<terminal::TerminalHost>(break_request(), status);
   hosts.keys = &host->keys();
@@ -221,6 +216,7 @@ int run_program(const Options& o) {
   // Everything that can be wrong with the options' files shows before any
   // device opens or any output file is made.
   check_option_paths(o);
+  if (o.keys.empty()) terminal::refuse_unusable_terminal();
   std::unique_ptr<ScriptedKeySource> script;
   if (!o.keys.empty())
     script =
@@ -261,9 +257,10 @@ int run_program(const Options& o) {
   if (sound.output) hosts.speaker = sound.output.get();
   auto machine = std::make_unique<pc::Pc>(
       pc::PcConfig{o.cpu_hz, o.speed.value_or(terminal ? pc::Speed::realtime : pc::Speed::max),
-                   &break_request()},
+                   &break_request(), terminal ? &terminal->stop_request() : nullptr},
       hosts);
   shown_machine = machine.get();
+  disk.on_removed([shown = machine.get()](const std::string& note) { shown->notes.tell(note); });
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
   auto program = std::make_unique<core::Program>(*machine);
   saving = program.get();

@@ -53,4 +53,29 @@ std::string progress_text(const pc::Activity& a, pc::Cycles now, double clock_hz
   return {};
 }
 
+std::string activity_hint(pc::Activity::Kind kind) {
+  using Kind = pc::Activity::Kind;
+  switch (kind) {
+    case Kind::playing:
+    case Kind::recording:
+    case Kind::streaming:
+      return "Ctrl-C stops";
+    case Kind::waiting_for_word:
+      return "speak, or Ctrl-C for the menu";
+    case Kind::none:
+      break;
+  }
+  return {};
+}
+
+std::string joined_status(std::initializer_list<std::string> parts) {
+  std::string line;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!line.empty()) line += "  ";
+    line += part;
+  }
+  return line;
+}
+
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "pc/activity.h"
@@ -12,5 +13,13 @@ namespace host {
 // `input_level` is the converter's latest reading.
 std::string progress_text(const pc::Activity& activity, pc::Cycles now, double clock_hz,
                           std::uint8_t input_level);
+
+// How a person leaves the activity: "Ctrl-C stops" a loop, the wait for a
+// word "speak, or Ctrl-C for the menu"; empty when there is none.
+std::string activity_hint(pc::Activity::Kind kind);
+
+// The status line's parts in order, the empty ones left out, two blanks
+// between them.
+std::string joined_status(std::initializer_list<std::string> parts);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "host/disk/dos_errors.h"
 #include "host/disk/search_pattern.h"
 #include "host/disk/short_names.h"
+#include "host/disk/trash.h"
 #include "pc/name_template.h"
 
 namespace host {
@@ -131,10 +133,34 @@ pc::DosError DirectorySearch::remove_found() {
       fstatat(folder_.get(), file.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
       identity_of(status) == file.identity && guarded_.is_own(status))
     return pc::DosError::access_denied;
-  return delete_exactly(folder_.get(), file.host_name, file.identity,
-                        [this](const std::string& moved, const struct stat& status) {
-                          return guarded_.refusal(folder_.get(), moved, status);
-                        });
+  return delete_exactly(
+      folder_.get(), file.host_name, file.identity,
+      [this](const std::string& moved, const struct stat& status) {
+        return guarded_.refusal(folder_.get(), moved, status);
+      },
+      [this, &file](const std::string& moved, const struct stat& status) {
+        return into_trash(file.host_name, moved, status);
+      });
+}
+
+// The entry moved aside goes to the trash, which records it under the
+// place it had; the folder is reached through its descriptor, so no name
+// on the way can be swapped meanwhile.
+pc::DosError DirectorySearch::into_trash(const std::string& name, const std::string& moved,
+                                         const struct stat& status) {
+  const std::filesystem::path folder = "/proc/self/fd/" + std::to_string(folder_.get());
+  std::error_code unknown;
+  const std::filesystem::path place = std::filesystem::read_symlink(folder, unknown);
+  Removal removal;
+  if (unknown)
+    removal.how = unlinkat(folder_.get(), moved.c_str(), 0) == 0 ? Removal::How::deleted
+                                                                 : Removal::How::failed;
+  else
+    removal = remove_to_trash(folder / moved, status, place / name);
+  if (removal.how == Removal::How::failed)
+    return removal.error == ENOENT ? pc::DosError::file_not_found : pc::DosError::access_denied;
+  if (told_) told_(removal_note(name, removal.how));
+  return pc::DosError::none;
 }
 
 }  // namespace host

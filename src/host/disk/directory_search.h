@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +36,10 @@ class DirectorySearch {
   // Deletes the file found last, if it is still the file a listing (the
   // last search with wildcards in that folder) showed under that name, and
   // the guarded files do not refuse it; a link goes, never what it leads
-  // to. A second call deletes nothing.
+  // to. It goes into the trash where one can be made (host/disk/trash.h).
+  // A second call deletes nothing. `on_removed` hears what became of it.
   pc::DosError remove_found();
+  void on_removed(std::function<void(const std::string& note)> told) { told_ = std::move(told); }
   // How many files the last search with wildcards matched in all.
   std::size_t listing_matches() const { return listing_.matches; }
   // Every directory entry read since the program began, for measuring.
@@ -60,6 +63,9 @@ class DirectorySearch {
   void read_run();
   std::optional<Found> look_at(const Match& match) const;
 
+  pc::DosError into_trash(const std::string& name, const std::string& moved,
+                          const struct stat& status);
+
   const GuardedFiles& guarded_;
   DriveRoot drive_;
   std::filesystem::path relative_;
@@ -74,6 +80,7 @@ class DirectorySearch {
   std::optional<Found> found_;
   Listing listing_;
   std::uint64_t entries_read_ = 0;
+  std::function<void(const std::string&)> told_;
 };
 
 }  // namespace host

@@ -16,20 +16,14 @@ constexpr unsigned most_attempts = 100;
 std::string private_name(unsigned attempt) {
   return ".quillmere-delete-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
 }
-
-// The last step: the moved entry goes.
-pc::DosError remove_moved(int folder, const std::string& moved) {
-  return unlinkat(folder, moved.c_str(), 0) == 0 ? pc::DosError::none : dos_error_of(errno);
-}
 }  // namespace
 
 EntryIdentity identity_of(const struct stat& entry_status) {
   return {entry_status.st_dev, entry_status.st_ino, S_ISLNK(entry_status.st_mode)};
 }
 
-pc::DosError delete_exactly(
-    int folder, const std::string& name, const EntryIdentity& listed,
-    const std::function<pc::DosError(const std::string& moved_name, const struct stat&)>& refusal) {
+pc::DosError delete_exactly(int folder, const std::string& name, const EntryIdentity& listed,
+                            const MovedEntryStep& refusal, const MovedEntryStep& remove) {
   std::string moved;
   for (unsigned attempt = 0;; ++attempt) {
     moved = private_name(attempt);
@@ -41,7 +35,7 @@ pc::DosError delete_exactly(
   if (fstatat(folder, moved.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
       identity_of(status) == listed && (listed.is_link || S_ISREG(status.st_mode)))
     verdict = listed.is_link ? pc::DosError::none : refusal(moved, status);
-  if (verdict == pc::DosError::none) verdict = remove_moved(folder, moved);
+  if (verdict == pc::DosError::none) verdict = remove(moved, status);
   if (verdict == pc::DosError::none) return verdict;
   // Not ours to delete: back under its name, unless something has taken
   // the name meanwhile; then it keeps the private one rather than harm that.

@@ -25,10 +25,12 @@ EntryIdentity identity_of(const struct stat& entry_status);
 // moment in which another entry could take its place: the entry is first
 // renamed to a private name in the same folder, then the moved entry is
 // checked (identity and type, and `refusal` on a regular file), then
-// removed; one that is not the listed file, or is refused, is renamed back
-// untouched. "File not found" when the listed file is gone or changed.
-pc::DosError delete_exactly(
-    int folder, const std::string& name, const EntryIdentity& listed,
-    const std::function<pc::DosError(const std::string& moved_name, const struct stat&)>& refusal);
+// removed by `remove` (the trash, say); one that is not the listed file, or
+// is refused, or that `remove` cannot take, is renamed back untouched.
+// "File not found" when the listed file is gone or changed.
+using MovedEntryStep =
+    std::function<pc::DosError(const std::string& moved_name, const struct stat&)>;
+pc::DosError delete_exactly(int folder, const std::string& name, const EntryIdentity& listed,
+                            const MovedEntryStep& refusal, const MovedEntryStep& remove);
 
 }  // namespace host

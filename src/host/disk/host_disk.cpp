@@ -174,6 +174,14 @@ DosError HostDisk::close(std::uint16_t handle) {
   return dos_error_of(file->written.close());
 }
 
+void HostDisk::abandon(std::uint16_t handle) {
+  OpenFile* file = file_of(handle);
+  if (file == nullptr) return;
+  if (file->read_fd >= 0) ::close(file->read_fd);
+  file->read_fd = -1;
+  file->written.abandon();
+}
+
 // The drive and directory of the pattern, then the names its last part
 // matches. The drive byte is the control block's: 0 the default drive.
 DosError HostDisk::find_first(std::string_view pattern, pc::FoundFile& found) {

@@ -50,9 +50,14 @@ class HostDisk : public pc::DiskFiles {
   pc::DosResult write(std::uint16_t handle, std::span<const std::uint8_t> from) override;
   pc::DosError commit(std::uint16_t handle) override;
   pc::DosError close(std::uint16_t handle) override;
+  void abandon(std::uint16_t handle) override;
   pc::DosError find_first(std::string_view pattern, pc::FoundFile& found) override;
   pc::DosError find_next(pc::FoundFile& found) override;
   pc::DosError remove_found() override;
+  // Hears "moved X to the trash" or "deleted X" after each delete.
+  void on_removed(std::function<void(const std::string& note)> told) {
+    search_.on_removed(std::move(told));
+  }
   // Directory entries the searches have read, for measuring.
   std::uint64_t entries_searched() const { return search_.entries_read(); }
   // For the status line, while the listing shows only part of what its

@@ -48,10 +48,22 @@ std::vector<FrameCell> readable_frame(const pc::VideoSnapshot& frame, int rows, 
   int used_rows = (dots_high(rows) + dots_per_cell_y - 1) / dots_per_cell_y;
   int used_columns = (dots_wide(columns) + dots_per_cell_x - 1) / dots_per_cell_x;
   if (used_rows == 0 || used_columns == 0) return cells;
-  for (const FrameText& t : texts) {
+  auto column_of = [&](const FrameText& t) { return t.column * used_columns / pc::text_columns; };
+  // Where two text rows fall on one terminal row, the upper one stands.
+  std::vector<int> row_of_text(static_cast<std::size_t>(used_rows), -1);
+  for (std::size_t n = 0; n < texts.size(); ++n) {
+    const FrameText& t = texts[n];
     int row = (t.row * 2 + 1) * used_rows / (pc::text_rows * 2);
-    int column = t.column * used_columns / pc::text_columns;
-    int length = std::min(static_cast<int>(t.text.size()), used_columns - column);
+    int& owner = row_of_text[static_cast<std::size_t>(row)];
+    if (owner != -1 && owner != t.row) continue;
+    owner = t.row;
+    int column = column_of(t);
+    // Squeezed into fewer columns, a text is cut a blank before the next
+    // one of its row instead of running into it.
+    int room = used_columns - column;
+    if (n + 1 < texts.size() && texts[n + 1].row == t.row)
+      room = std::min(room, column_of(texts[n + 1]) - column - 1);
+    int length = std::clamp(static_cast<int>(t.text.size()), 0, std::max(room, 0));
     for (int i = 0; i < length; ++i)
       cells[static_cast<std::size_t>(row) * columns + column + i] = {
           static_cast<char32_t>(t.text[i]), true};

@@ -1,13 +1,14 @@
 #include "host/terminal/screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
-#include "host/text/cp437.h"
 #include "host/terminal/bitmap.h"
 #include "host/terminal/braille.h"
 #include "host/terminal/curses_api.h"
 #include "host/terminal/pixel_images.h"
+#include "host/text/cp437.h"
 #include "host/text/visible_text.h"
 
 namespace host::terminal {
@@ -33,8 +34,9 @@ void define_colour_pairs(ColourDepth depth) {
   int per_foreground = colours_per_foreground(depth);
   for (int background = 0; background < 8; ++background)
     for (int foreground = 0; foreground < per_foreground; ++foreground)
-      init_extended_pair(1 + background * per_foreground + foreground,
-                         terminal_colour(foreground, depth), terminal_colour(background, depth));
+      if (depth != ColourDepth::eight || foreground != background)
+        init_extended_pair(1 + background * per_foreground + foreground,
+                           terminal_colour(foreground, depth), terminal_colour(background, depth));
 }
 }  // namespace
 
@@ -52,7 +54,9 @@ Capabilities ncurses_capabilities() {
       c.depth = ColourDepth::eight;
     // Every attribute's pair must exist, or bright colours give way to bold.
     if (c.depth >= ColourDepth::sixteen && COLOR_PAIRS <= 128) c.depth = ColourDepth::eight;
-    if (c.depth == ColourDepth::eight && COLOR_PAIRS <= 64) c.depth = ColourDepth::none;
+    // Eight colours need 56 pairs: a colour on itself is drawn in another
+    // (put_cell), so xterm's 64 are enough.
+    if (c.depth == ColourDepth::eight && COLOR_PAIRS < 64) c.depth = ColourDepth::none;
   }
   c.cursor_styles = !capability("Ss").empty();
   return c;
@@ -81,11 +85,19 @@ void Screen::draw(const pc::VideoSnapshot& s, const std::string& status) {
     drawn_line_.clear();
   }
   bool graphics = s.mode == pc::graphics_mode;
+  if (layout_.one_row_short && !graphics) {
+    int left_out = leave_out_row(s);
+    if (left_out != left_out_) repaint_ = true;
+    left_out_ = left_out;
+  } else {
+    left_out_ = -1;
+  }
   if (!graphics)
     draw_text(s);
   else if (caps_.graphics == PixelGraphics::braille)
     draw_braille(s);
   draw_line(status);
+  draw_title(status);
   if (graphics) {
     set_cursor(CursorShape::hidden);
   } else {
@@ -101,6 +113,11 @@ void Screen::draw(const pc::VideoSnapshot& s, const std::string& status) {
 
 void Screen::put_cell(int row, int column, char32_t glyph, std::uint8_t attribute) {
   CellStyle style = style_for_attribute(attribute, caps_.depth);
+  if (caps_.depth == ColourDepth::eight && style.foreground == style.background) {
+    // Unseen on its own colour, unless bold makes it brighter.
+    if (!style.bold) glyph = U' ';
+    style.foreground = style.background == 0 ? 7 : 0;
+  }
   attr_t attrs = A_NORMAL;
   if (style.bold) attrs |= A_BOLD;
   if (style.blink) attrs |= A_BLINK;
@@ -111,15 +128,24 @@ void Screen::put_cell(int row, int column, char32_t glyph, std::uint8_t attribut
   mvwadd_wch(stdscr, row, column, &cell);
 }
 
+int Screen::shown_row(int pc_row) const {
+  if (left_out_ < 0) return pc_row;
+  if (pc_row == left_out_) return -1;
+  return pc_row < left_out_ ? pc_row : pc_row - 1;
+}
+
 void Screen::draw_text(const pc::VideoSnapshot& s) {
-  for (int row = 0; row < layout_.text_rows; ++row) {
+  const int pc_rows = left_out_ >= 0 ? pc::text_rows : layout_.text_rows;
+  for (int row = 0; row < pc_rows; ++row) {
+    const int shown = shown_row(row);
+    if (shown < 0) continue;
     for (int column = 0; column < layout_.text_columns; ++column) {
       std::uint8_t character = s.character(row, column), attribute = s.attribute(row, column);
       auto cell = static_cast<std::uint16_t>(character | attribute << 8);
       std::uint16_t& drawn = drawn_cells_[row * pc::text_columns + column];
       if (!repaint_ && drawn == cell) continue;
       drawn = cell;
-      put_cell(row, column, cp437_to_unicode(character), attribute);
+      put_cell(shown, column, cp437_to_unicode(character), attribute);
     }
   }
 }
@@ -179,11 +205,36 @@ void Screen::draw_line(const std::string& status) {
   wattr_set(stdscr, A_NORMAL, 0, nullptr);
 }
 
+void Screen::draw_title(const std::string& status) {
+  if (!caps_.titles || !layout_.status_in_title) return;
+  // The notice of a row left out stands a few seconds, once.
+  constexpr auto notice_time = std::chrono::seconds(3);
+  const auto now = std::chrono::steady_clock::now();
+  if (layout_.one_row_short && !row_short_told_) {
+    row_short_told_ = true;
+    told_at_ = now;
+  }
+  if (row_short_told_ && now - told_at_ < notice_time) {
+    if (drawn_title_ == one_row_short_notice) return;
+    drawn_title_ = one_row_short_notice;
+    write_raw(std::string("\033]2;") + one_row_short_notice + "\a");
+    return;
+  }
+  std::string text = status;
+  // Every byte visible, so that nothing in a name reaches the terminal as
+  // a control; the title stands where tmux shows the pane's title.
+  text = visible_text(text);
+  if (text == drawn_title_ && !repaint_) return;
+  drawn_title_ = text;
+  write_raw("\033]2;" + text + "\a");
+}
+
 void Screen::place_cursor(const pc::VideoSnapshot& s) {
   CursorShape shape = cursor_shape(s.cursor_start, s.cursor_end, s.cursor_row, s.cursor_column);
-  bool visible_cell = s.cursor_row < layout_.text_rows && s.cursor_column < layout_.text_columns;
+  const int row = s.cursor_row < pc::text_rows ? shown_row(s.cursor_row) : -1;
+  bool visible_cell = row >= 0 && row < layout_.text_rows && s.cursor_column < layout_.text_columns;
   if (shape != CursorShape::hidden && visible_cell) {
-    wmove(stdscr, s.cursor_row, s.cursor_column);
+    wmove(stdscr, row, s.cursor_column);
     leaveok(stdscr, FALSE);
   } else {
     shape = CursorShape::hidden;

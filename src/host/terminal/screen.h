@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct Capabilities {
   PixelGraphics graphics = PixelGraphics::braille;
   bool cursor_styles = false;                 // the terminal sets block and underline cursors
   int cell_width_px = 0, cell_height_px = 0;  // 0 when the terminal does not say
+  bool titles = false;                        // the terminal shows a title that OSC 2 sets
 };
 
 // Reads the colour depth and cursor styles from the current ncurses terminal.
@@ -40,12 +42,21 @@ class Screen {
   void resize(int rows, int columns, int cell_width_px, int cell_height_px);
   void bell();
   const Layout& layout() const { return layout_; }
+  bool pixel_graphics() const { return caps_.graphics != PixelGraphics::braille; }
+  // From now on the frame is drawn as braille dots (pixel pictures failed).
+  void use_braille() {
+    caps_.graphics = PixelGraphics::braille;
+    repaint_ = true;
+  }
 
  private:
   void draw_text(const pc::VideoSnapshot& s);
   void draw_braille(const pc::VideoSnapshot& s);
   void draw_pixels(const pc::VideoSnapshot& s);
   void draw_line(const std::string& status);
+  void draw_title(const std::string& status);
+  // The terminal row of a PC row, -1 for the one left out.
+  int shown_row(int pc_row) const;
   void place_cursor(const pc::VideoSnapshot& s);
   void set_cursor(CursorShape shape);
   void put_cell(int row, int column, char32_t glyph, std::uint8_t attribute);
@@ -60,6 +71,10 @@ class Screen {
   std::vector<FrameCell> drawn_braille_;
   std::array<std::uint8_t, pc::video_memory_size> drawn_frame_{};
   std::string drawn_line_;
+  std::string drawn_title_;
+  bool row_short_told_ = false;
+  std::chrono::steady_clock::time_point told_at_{};
+  int left_out_ = -1;  // the PC row left out on a terminal one row short
   CursorShape drawn_cursor_ = CursorShape::underline;
   bool cursor_known_ = false;
   std::string cursor_style_;  // a cursor style sequence still to send

@@ -87,6 +87,15 @@ bool multiplexed() {
          type.starts_with("screen") || type.starts_with("tmux");
 }
 
+// Terminals that show a title set by OSC 2 (and keep a stack of titles,
+// CSI 22 t and 23 t); the Linux console and a VT100 have none.
+bool shows_titles(const std::string& type) {
+  for (const char* kind : {"xterm", "tmux", "screen", "rxvt", "alacritty", "foot", "kitty",
+                           "wezterm", "vte", "gnome", "konsole", "st-"})
+    if (type.starts_with(kind)) return true;
+  return multiplexed();
+}
+
 std::string terminal_type_name() {
   const char* term = std::getenv("TERM");
   return term != nullptr && *term != '\0' ? term : "(TERM is not set)";
@@ -119,7 +128,16 @@ void write_all(int fd, const std::string& bytes) {
 }
 }  // namespace
 
+void refuse_unusable_terminal() {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term) == "dumb")
+    throw std::invalid_argument(
+        "the terminal type dumb cannot show the PC's screen (it has no cursor addressing); "
+        "run in another terminal or with --keys=FILE");
+}
+
 TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
+  refuse_unusable_terminal();
   termios modes{};
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(input_fd_, &modes) != 0)
     throw std::runtime_error("standard input and output are not a terminal; run with --keys=FILE");
@@ -172,6 +190,22 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   if (capabilities_.cursor_styles) restore += capability("Se");
   push_undo([restore] { write_all(STDOUT_FILENO, restore); });
   restore += capability("sgr0") + capability("cnorm") + capability("rmcup");
+  // Without an alternate screen (the Linux console, a VT100) the PC's
+  // screen and the status line would stay in the shell's: cleared instead.
+  if (capability("smcup").empty()) {
+    std::string clear = capability("clear");
+    push_undo([clear] { write_all(STDOUT_FILENO, clear); });
+    restore += clear;
+  }
+  capabilities_.titles = shows_titles(type);
+  if (capabilities_.titles) {
+    // The title comes back as it was: the terminal keeps it on its stack.
+    constexpr const char* push_title = "\033[22;0t";
+    constexpr const char* pop_title = "\033[23;0t";
+    write_all(STDOUT_FILENO, push_title);
+    push_undo([] { write_all(STDOUT_FILENO, pop_title); });
+    restore += pop_title;
+  }
 
   detect_pixel_graphics();
   if (capabilities_.graphics == PixelGraphics::kitty) {

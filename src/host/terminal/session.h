@@ -10,6 +10,10 @@
 
 namespace host::terminal {
 
+// Throws std::invalid_argument, touching nothing, for a terminal type the
+// PC's screen cannot be drawn on (TERM=dumb).
+void refuse_unusable_terminal();
+
 struct TerminalSize {
   int rows = 0, columns = 0;
   int cell_width_px = 0, cell_height_px = 0;  // 0 when the terminal does not say

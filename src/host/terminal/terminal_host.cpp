@@ -48,9 +48,16 @@ TerminalHost::TerminalHost(pc::BreakRequest& breaks, StatusText status)
     : keys_(breaks), status_(std::move(status)) {
   if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0)
     throw std::runtime_error("cannot make a pipe for the terminal thread");
-  screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
-  taught_ = taught_sequences();
-  pending_input_ = session_.take_early_input();
+  try {
+    screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
+    taught_ = taught_sequences();
+    pending_input_ = session_.take_early_input();
+  } catch (...) {
+    // The destructor does not run for a host never made.
+    close(wake_pipe_[0]);
+    close(wake_pipe_[1]);
+    throw;
+  }
   keys_.set_after_wait([this] { post_status(idle_status_interval); });
   thread_ = std::thread([this] { run(); });
 }
@@ -120,6 +127,25 @@ void TerminalHost::read_keys(bool quiet) {
   }
 }
 
+void TerminalHost::draw_or_fall_back(const pc::VideoSnapshot& shown, const std::string& status) {
+  // An exception must not end the process from this thread: pixel
+  // pictures that fail give way to braille dots, and the status line says so.
+  try {
+    screen_->draw(shown, status + drawing_trouble_);
+  } catch (const std::exception& e) {
+    drawing_trouble_ = std::string("  drawing failed (") + e.what() + ")";
+    if (screen_->pixel_graphics()) {
+      screen_->use_braille();
+      drawing_trouble_ += ", braille dots instead";
+    }
+    try {
+      screen_->draw(shown, status + drawing_trouble_);
+    } catch (const std::exception&) {
+      // Nothing more to try: the next picture may fare better.
+    }
+  }
+}
+
 void TerminalHost::run() {
   pc::VideoSnapshot shown;
   bool have_snapshot = false;
@@ -171,7 +197,7 @@ void TerminalHost::run() {
         screen_->resize(size->rows, size->columns, size->cell_width_px, size->cell_height_px);
       redraw = true;
     }
-    if (redraw && have_snapshot) screen_->draw(shown, status);
+    if (redraw && have_snapshot) draw_or_fall_back(shown, status);
     for (; bells > 0; --bells) screen_->bell();
   }
 }

@@ -30,6 +30,8 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   ~TerminalHost() override;
 
   pc::KeySource& keys() { return keys_; }
+  // Set by Ctrl-C, for the PC's clock: see TerminalKeySource.
+  pc::BreakRequest& stop_request() { return keys_.stop_request(); }
 
   void show(const pc::VideoSnapshot& snapshot) override;
   void tone(double frequency_hz, pc::Cycles at) override;
@@ -40,6 +42,7 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
 
  private:
   void run();
+  void draw_or_fall_back(const pc::VideoSnapshot& shown, const std::string& status);
   void read_keys(bool quiet);
   void post_status(std::chrono::steady_clock::duration interval);
   void wake_thread();
@@ -50,7 +53,8 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   std::unique_ptr<Screen> screen_;
   int wake_pipe_[2] = {-1, -1};
   std::vector<KeySequence> taught_;
-  std::string pending_input_;  // bytes of a key not yet complete
+  std::string pending_input_;    // bytes of a key not yet complete
+  std::string drawing_trouble_;  // told on the status line once drawing has failed
 
   std::mutex mutex_;  // guards what follows up to the thread
   std::unique_ptr<pc::VideoSnapshot> posted_;

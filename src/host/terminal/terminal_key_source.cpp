@@ -11,7 +11,12 @@ void TerminalKeySource::push(pc::Key key) {
 }
 
 void TerminalKeySource::request_break() {
-  breaks_.request_unless_requested(pc::StopReason::interrupted);
+  auto now = std::chrono::steady_clock::now();
+  if (second_in_time(last_ctrl_c_, now))
+    breaks_.request_unless_requested(pc::StopReason::interrupted);
+  else
+    stops_.request(pc::StopReason::interrupted);
+  last_ctrl_c_ = now;
   wake();
 }
 
@@ -33,9 +38,12 @@ std::optional<pc::Key> TerminalKeySource::poll(pc::Cycles) {
 void TerminalKeySource::wait(pc::Clock& clock) {
   {
     std::unique_lock lock(mutex_);
-    arrived_.wait_for(lock, wake_interval, [&] { return !keys_.empty() || breaks_.requested(); });
+    arrived_.wait_for(lock, wake_interval,
+                      [&] { return !keys_.empty() || breaks_.requested() || stops_.requested(); });
   }
   breaks_.stop_if_requested();
+  // The clock tells a stop of the running command from a break at the menu.
+  clock.check_breaks();
   // The PC spent the time waiting in the BIOS.
   if (clock.speed() == pc::Speed::realtime) clock.catch_up_with_wall();
   if (after_wait_) after_wait_();

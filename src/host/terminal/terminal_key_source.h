@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "pc/key_source.h"
 #include "pc/machine_stop.h"
@@ -20,8 +21,18 @@ class TerminalKeySource : public pc::KeySource {
   explicit TerminalKeySource(pc::BreakRequest& breaks) : breaks_(breaks) {}
 
   void push(pc::Key key);
-  // Ctrl-C typed at the terminal: the break, unless one is already set.
+  // Ctrl-C typed at the terminal: a stop request, which ends the command
+  // that runs (or, at the menu, the program with status 130); a second one
+  // within `second_ctrl_c` of the first is the break itself.
   void request_break();
+  // What the PC's clock reads for the stop (pc::Clock).
+  pc::BreakRequest& stop_request() { return stops_; }
+  static constexpr std::chrono::milliseconds second_ctrl_c{1000};
+  // Whether a Ctrl-C at `now` ends the program whatever runs.
+  static bool second_in_time(std::optional<std::chrono::steady_clock::time_point> previous,
+                             std::chrono::steady_clock::time_point now) {
+    return previous && now - *previous < second_ctrl_c;
+  }
   // Wakes a wait, e.g. to let the program see a status that a signal set.
   void wake();
 
@@ -38,6 +49,8 @@ class TerminalKeySource : public pc::KeySource {
 
  private:
   pc::BreakRequest& breaks_;
+  pc::BreakRequest stops_;
+  std::optional<std::chrono::steady_clock::time_point> last_ctrl_c_;  // input thread only
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<pc::Key> keys_;

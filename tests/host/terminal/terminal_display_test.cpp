@@ -85,6 +85,29 @@ TEST(TerminalCursor, ShapeFollowsScanLinesAndPosition) {
   }
 }
 
+// One row short, the lowest blank row goes, never the cursor's; with none
+// blank, the row at the far end from the cursor.
+TEST(TerminalLayout, TheRowLeftOutIsABlankOneOrAwayFromTheCursor) {
+  struct Case {
+    std::vector<int> written;  // rows holding text; the rest are blank
+    int cursor_row;
+    int left_out;
+  };
+  std::vector<int> all(25);
+  for (int r = 0; r < 25; ++r) all[r] = r;
+  std::vector<int> but_22 = all;
+  but_22.erase(but_22.begin() + 22);
+  const Case cases[] = {
+      {but_22, 0, 22}, {{0, 1}, 0, 24}, {{0, 1}, 24, 23}, {all, 3, 24}, {all, 24, 0},
+  };
+  for (const Case& c : cases) {
+    pc::VideoSnapshot s = testing_support::blank_text_screen();
+    for (int r : c.written) testing_support::put_text(s, r, 0, "x");
+    s.cursor_row = static_cast<std::uint8_t>(c.cursor_row);
+    EXPECT_EQ(leave_out_row(s), c.left_out);
+  }
+}
+
 TEST(TerminalLayout, ScreenLineAndFrameForEachSize) {
   struct Case {
     int rows, columns;
@@ -98,6 +121,7 @@ TEST(TerminalLayout, ScreenLineAndFrameForEachSize) {
       {51, 160, 25, 80, 50, false, 50, 133, 50, 133}, {20, 60, 19, 60, 19, true, 19, 50, 19, 60},
       {40, 80, 25, 80, 39, false, 30, 80, 30, 80},  // narrow: the width decides
       {40, 120, 25, 80, 39, false, 39, 104, 39, 104}, {25, 79, 24, 79, 24, true, 24, 64, 24, 79},
+      {24, 80, 24, 80, -1, false, 24, 64, 24, 80},  // one row short: the PC's 25 in 24
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows);
@@ -110,6 +134,8 @@ TEST(TerminalLayout, ScreenLineAndFrameForEachSize) {
     EXPECT_EQ(l.graphics_columns, c.graphics_columns);
     EXPECT_EQ(l.braille_rows, c.braille_rows);
     EXPECT_EQ(l.braille_columns, c.braille_columns);
+    EXPECT_EQ(l.status_in_title, l.line_row < 0 || l.too_small);
+    EXPECT_EQ(l.one_row_short, c.rows == 24 && c.columns >= 80);
   }
   EXPECT_EQ(too_small_notice(20, 60), "Quillmere needs a terminal of 80x25; this one is 60x20");
 }

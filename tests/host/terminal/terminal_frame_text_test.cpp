@@ -161,3 +161,32 @@ TEST_F(BrailleView, ReadoutsReadAsTextAtEachSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a box smaller than the frame's 80x25 cells the texts are squeezed
+// together: each is cut a blank before the next of its row, and of two rows
+// that fall on one, the upper stands; none runs into another.
+TEST_F(BrailleView, SqueezedReadoutsAreCutBeforeTheNext) {
+  const pc::VideoSnapshot frame = view();
+  const int rows = 19, columns = 60;
+  std::vector<host::terminal::FrameCell> cells =
+      host::terminal::readable_frame(frame, rows, columns);
+  int labels = 0;
+  for (int row = 0; row < rows; ++row) {
+    std::string text;
+    for (int column = 0; column < columns; ++column) {
+      const auto& cell = cells[static_cast<std::size_t>(row) * columns + column];
+      text += cell.text ? static_cast<char>(cell.glyph) : '|';
+    }
+    for (const char* label : {"Value:", "Delta"}) {
+      std::size_t at = text.find(label);
+      if (at == std::string::npos) continue;
+      ++labels;
+      EXPECT_EQ(text[at - 1], '|') << text;
+    }
+  }
+  EXPECT_EQ(labels, 2) << "the upper row's Value: and Delta readouts stand";
+}
+
+}  // namespace

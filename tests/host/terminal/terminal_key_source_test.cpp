@@ -50,7 +50,7 @@ TEST(TerminalKeySource, BreakEndsTheWaitWithItsReason) {
     pc::BreakRequest breaks;
     if (c.already) breaks.request(*c.already);
     TerminalKeySource source(breaks);
-    pc::Clock clock(4'772'727.0, pc::Speed::realtime);
+    pc::Clock clock(4'772'727.0, pc::Speed::realtime, nullptr, nullptr, &source.stop_request());
     std::thread ctrl_c([&] {
       std::this_thread::sleep_for(5ms);
       source.request_break();
@@ -62,6 +62,41 @@ TEST(TerminalKeySource, BreakEndsTheWaitWithItsReason) {
       EXPECT_EQ(stop.why, c.expected);
     }
     ctrl_c.join();
+  }
+}
+
+// Ctrl-C while a command runs stops that command; a second one within a
+// second ends the program all the same.
+TEST(TerminalKeySource, CtrlCStopsTheCommandAndASecondOneSoonAfterIsTheBreak) {
+  pc::BreakRequest breaks;
+  TerminalKeySource source(breaks);
+  pc::Clock clock(4'772'727.0, pc::Speed::realtime, &breaks, nullptr, &source.stop_request());
+  clock.set_command_stoppable(true);
+  source.request_break();
+  EXPECT_THROW(source.wait(clock), pc::CommandStop);
+  source.wait(clock);  // the stop was taken: the next wait is a wait again
+  source.request_break();
+  try {
+    source.wait(clock);
+    ADD_FAILURE() << "the second Ctrl-C did not end the program";
+  } catch (const pc::MachineStop& stop) {
+    EXPECT_EQ(stop.why, pc::StopReason::interrupted);
+  }
+}
+
+TEST(TerminalKeySource, OnlyACtrlCWithinASecondOfTheLastIsTheSecond) {
+  using std::chrono::steady_clock;
+  const steady_clock::time_point now = steady_clock::now();
+  struct Case {
+    std::optional<steady_clock::duration> since_last;
+    bool second;
+  };
+  const Case cases[] = {
+      {std::nullopt, false}, {0ms, true}, {999ms, true}, {1000ms, false}, {5s, false}};
+  for (const Case& c : cases) {
+    std::optional<steady_clock::time_point> last;
+    if (c.since_last) last = now - *c.since_last;
+    EXPECT_EQ(TerminalKeySource::second_in_time(last, now), c.second);
   }
 }
 
