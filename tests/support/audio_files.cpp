@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <type_traits>
 
 namespace testing_support {
 
@@ -21,6 +22,35 @@ void write_u8_wav(const std::string& path, const std::vector<std::uint8_t>& inte
   auto bytes = static_cast<sf_count_t>(interleaved.size());
   EXPECT_EQ(sf_write_raw(file, interleaved.data(), bytes), bytes);
   sf_close(file);
+}
+
+namespace {
+template <typename Sample>
+void write_frames(const std::string& path, int format, int channels, int rate_hz,
+                  const std::vector<Sample>& interleaved) {
+  SF_INFO info{};
+  info.samplerate = rate_hz;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  auto frames = static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels));
+  if constexpr (std::is_same_v<Sample, short>)
+    EXPECT_EQ(sf_writef_short(file, interleaved.data(), frames), frames);
+  else
+    EXPECT_EQ(sf_writef_double(file, interleaved.data(), frames), frames);
+  sf_close(file);
+}
+}  // namespace
+
+void write_audio_file(const std::string& path, int format, int channels, int rate_hz,
+                      const std::vector<short>& interleaved) {
+  write_frames(path, format, channels, rate_hz, interleaved);
+}
+
+void write_audio_file(const std::string& path, int format, int channels, int rate_hz,
+                      const std::vector<double>& interleaved) {
+  write_frames(path, format, channels, rate_hz, interleaved);
 }
 
 std::vector<std::uint8_t> random_bytes(std::size_t count, std::uint32_t seed) {

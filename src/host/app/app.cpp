@@ -5,20 +5,20 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/streams/audio_file_input.h"
 #include "host/app/break_signals.h"
-#include "host/streams/da_log.h"
-#include "host/paths/file_paths.h"
+#include "host/app/progress_text.h"
 #include "host/disk/host_disk.h"
 #include "host/keys/key_script.h"
-#include "host/app/progress_text.h"
-#include "host/streams/screen_dump.h"
+#include "host/paths/file_paths.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
+#include "host/streams/audio_file_input.h"
+#include "host/streams/da_log.h"
+#include "host/streams/screen_dump.h"
 #include "host/streams/split_output.h"
+#include "host/streams/wav_output.h"
 #include "host/terminal/terminal_host.h"
 #include "host/text/visible_text.h"
-#include "host/streams/wav_output.h"
 #include "menu/main_menu.h"
 #include "pc/machine_stop.h"
 
@@ -48,11 +48,11 @@ std::unique_ptr<AudioFileInput> open_input(const Options& o) {
   if (is_device_word(o.input) && o.input2.empty()) return nullptr;
   AudioTrack one, two;
   if (!is_device_word(o.input)) {
-    AudioFile file = read_audio_file(o.input);
+    AudioFile file = open_audio_file(o.input);
     one = std::move(file.first);
     two = std::move(file.second);
   }
-  if (!o.input2.empty()) two = read_audio_file(o.input2).first;
+  if (!o.input2.empty()) two = open_audio_file(o.input2).first;
   return std::make_unique<AudioFileInput>(std::move(one), std::move(two), o.cpu_hz, o.input_loop);
 }
 
@@ -242,6 +242,8 @@ int run_program(const Options& o) {
                  script->keys_to_type(), script->key_count());
   report_output_errors(outputs, status);
   report_sound_trouble(sound);
+  if (input && !input->trouble().empty())
+    std::fprintf(stderr, "quillmere: %s\n", input->trouble().c_str());
   return status;
 }
 

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -33,10 +32,7 @@ void put_le(std::uint8_t* at, Unsigned value) {
 
 WavOutput::WavOutput(const std::string& path, int rate_hz, double clock_hz,
                      std::uint64_t riff_limit)
-    : path_(path),
-      rate_hz_(rate_hz),
-      riff_limit_(riff_limit),
-      frames_per_cycle_(rate_hz / clock_hz) {
+    : path_(path), clock_(rate_hz, clock_hz), riff_limit_(riff_limit) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
   pending_.reserve(block_frames);
@@ -75,8 +71,8 @@ void WavOutput::finish(pc::Cycles at) {
 
 void WavOutput::render_until(pc::Cycles at) {
   if (!error_.empty() || finished_) return;
-  // Frame k samples the converter at k / rate: every frame before `at` holds the old value.
-  auto frames = static_cast<std::uint64_t>(std::ceil(static_cast<double>(at) * frames_per_cycle_));
+  // Frame f samples the converter at f / rate: every frame before `at` holds the old value.
+  const std::uint64_t frames = clock_.frames_before(at);
   while (frames_rendered_ < frames && error_.empty()) {
     auto count = static_cast<std::size_t>(
         std::min<std::uint64_t>(frames - frames_rendered_, block_frames - pending_.size()));
@@ -125,10 +121,10 @@ void WavOutput::write_header(std::uint64_t riff_bytes) {
   put_le<std::uint32_t>(&h[52], 16);
   put_le<std::uint16_t>(&h[56], 1);  // PCM
   put_le<std::uint16_t>(&h[58], 1);  // mono
-  put_le<std::uint32_t>(&h[60], static_cast<std::uint32_t>(rate_hz_));
-  put_le<std::uint32_t>(&h[64], static_cast<std::uint32_t>(rate_hz_));  // bytes a second
-  put_le<std::uint16_t>(&h[68], 1);                                     // bytes a frame
-  put_le<std::uint16_t>(&h[70], 8);                                     // bits a sample
+  put_le<std::uint32_t>(&h[60], static_cast<std::uint32_t>(clock_.rate_hz()));
+  put_le<std::uint32_t>(&h[64], static_cast<std::uint32_t>(clock_.rate_hz()));  // bytes a second
+  put_le<std::uint16_t>(&h[68], 1);                                             // bytes a frame
+  put_le<std::uint16_t>(&h[70], 8);                                             // bits a sample
   put_tag(&h[72], "data");
   put_le<std::uint32_t>(&h[76], rf64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(data_bytes_));
   if (::pwrite(fd_, h.data(), h.size(), 0) != static_cast<ssize_t>(h.size()))
@@ -139,7 +135,7 @@ void WavOutput::fail(const std::string& why) {
   if (!error_.empty()) return;
   char kept[64];
   std::snprintf(kept, sizeof kept, "; it keeps its first %.1f s",
-                static_cast<double>(data_bytes_) / rate_hz_);
+                static_cast<double>(data_bytes_) / clock_.rate_hz());
   error_ = "cannot write " + path_ + ": " + why + kept;
 }
 
