@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,21 @@ void write_audio_file(const std::string& path, int format, int channels, int rat
 void write_audio_file(const std::string& path, int format, int channels, int rate_hz,
                       const std::vector<double>& interleaved) {
   write_frames(path, format, channels, rate_hz, interleaved);
+}
+
+void write_sparse_u8_wav(const std::string& path, const std::vector<std::uint8_t>& first,
+                         std::uint64_t frames, int rate_hz) {
+  write_u8_wav(path, first, 1, rate_hz);
+  std::vector<std::uint8_t> bytes = read_bytes(path);
+  const std::size_t header = std::string(bytes.begin(), bytes.end()).find("data") + 8;
+  auto put_le32 = [&](std::size_t at, std::uint64_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  put_le32(4, header + frames + frames % 2 - 8);  // the RIFF size, with the data's pad byte
+  put_le32(header - 4, frames);                   // the data size
+  bytes.resize(header + first.size());
+  write_bytes(path, bytes);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header + frames + frames % 2)), 0);
 }
 
 std::vector<std::uint8_t> random_bytes(std::size_t count, std::uint32_t seed) {

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -185,30 +182,15 @@ TEST(AudioFileReader, AFileThatCannotBeginToPlayIsRefused) {
 TEST(AudioFileReader, AFileOfAnyLengthOpensAtOnce) {
   ScratchFolder dir;
   const std::string path = (dir / "huge.wav").string();
-  testing_support::write_u8_wav(path, {10, 20, 30}, 1, rate_hz);
   constexpr std::uint64_t frames = 3ull << 30;
-  std::vector<std::uint8_t> bytes = testing_support::read_bytes(path);
-  const std::string tags(bytes.begin(), bytes.end());
-  const std::size_t header = tags.find("data") + 8;
-  bytes.resize(header + 3);  // no pad byte: the data goes on
-  auto put_le32 = [&](std::size_t at, std::uint64_t value) {
-    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  };
-  put_le32(4, header + frames - 8);  // the RIFF size
-  put_le32(header - 4, frames);      // the data size
-  testing_support::write_bytes(path, bytes);
-  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header + frames - 1)), 0);
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  ASSERT_NE(file, nullptr);
-  std::fputc(250, file);  // the last frame
-  std::fclose(file);
+  testing_support::write_sparse_u8_wav(path, {10, 20, 30}, frames, rate_hz);
   host::AudioFileReader reader(path);
   EXPECT_EQ(reader.sample(0, 0), 10);
-  EXPECT_EQ(reader.sample(0, 2), 30);
-  EXPECT_EQ(reader.sample(0, 3), 0);  // the sparse part reads as zero bytes
-  EXPECT_EQ(reader.sample(1, frames - 1), 250);
+  EXPECT_EQ(reader.sample(1, 2), 30);
+  EXPECT_EQ(reader.sample(0, frames - 1), 0);  // the sparse part reads as zero bytes
   EXPECT_TRUE(reader.ends_by(frames));
   EXPECT_EQ(reader.length(), frames);
+  EXPECT_EQ(reader.sample(0, 1), 20);  // and back at the start, as a loop comes round
 }
 
 }  // namespace
