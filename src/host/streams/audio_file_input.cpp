@@ -11,18 +11,21 @@ AudioFile open_audio_file(const std::string& path) {
 
 AudioFileInput::AudioFileInput(AudioTrack channel_one, AudioTrack channel_two, double clock_hz,
                                bool loop)
-    : one_{std::move(channel_one), std::nullopt},
-      two_{std::move(channel_two), std::nullopt},
+    : one_{std::move(channel_one), std::nullopt, 0},
+      two_{std::move(channel_two), std::nullopt, 0},
       loop_(loop) {
   for (Playing* p : {&one_, &two_})
-    if (p->track.file) p->clock.emplace(p->track.file->rate_hz(), clock_hz);
+    if (p->track.file) p->frames.emplace(p->track.file->rate_hz(), clock_hz);
 }
 
-std::uint64_t AudioFileInput::frame_at(const Playing& p, pc::Cycles at) const {
-  const std::uint64_t frame = at > start_ ? p.clock->frame_at(at - start_) : 0;
-  if (!loop_ || !p.track.file->ends_by(frame)) return frame;
-  const std::uint64_t length = p.track.file->length();
-  return length > 0 ? frame % length : frame;  // an empty file has no frame to come round to
+std::uint64_t AudioFileInput::frame_in_round(const Playing& p, std::uint64_t frame) const {
+  if (frame < p.round_start) p.round_start = 0;  // an earlier moment: counted afresh
+  if (p.track.file->ends_by(frame - p.round_start)) {
+    const std::uint64_t length = p.track.file->length();
+    if (length == 0) return frame;  // an empty file has no start to come round to
+    p.round_start = frame - frame % length;
+  }
+  return frame - p.round_start;
 }
 
 std::uint8_t AudioFileInput::sample(pc::InputChannel channel, pc::Cycles at) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/streams/audio_file_reader.h"
-#include "host/streams/frame_clock.h"
+#include "host/streams/frame_cursor.h"
 #include "pc/card_signals.h"
 
 namespace host {
@@ -48,17 +48,23 @@ class AudioFileInput : public pc::AnalogInput {
   std::string trouble() const;
 
  private:
-  // A track with the clock of its file's rate.
+  // A track, with the frames of its file's rate and, looping, the frame
+  // at which the file last came round to its start.
   struct Playing {
     AudioTrack track;
-    std::optional<FrameClock> clock;
+    mutable std::optional<FrameCursor> frames;  // in place: it is read at every sample
+    mutable std::uint64_t round_start = 0;
   };
   const Playing& playing(pc::InputChannel channel) const {
     return channel == pc::InputChannel::one ? one_ : two_;
   }
   // The file's frame at `at`: the frames since the first read, from the
   // start again each time round when looping.
-  std::uint64_t frame_at(const Playing& p, pc::Cycles at) const;
+  std::uint64_t frame_at(const Playing& p, pc::Cycles at) const {
+    const std::uint64_t frame = p.frames->frame_at(at > start_ ? at - start_ : 0);
+    return loop_ ? frame_in_round(p, frame) : frame;
+  }
+  std::uint64_t frame_in_round(const Playing& p, std::uint64_t frame) const;
   std::string track_position(const Playing& p, pc::Cycles now, NameOf name_of) const;
 
   Playing one_, two_;

@@ -75,16 +75,6 @@ std::optional<std::uint64_t> AudioFileReader::checked_length(const SF_INFO& info
   return static_cast<std::uint64_t>(info.frames);
 }
 
-std::uint8_t AudioFileReader::sample(int channel, std::uint64_t frame) {
-  if (!load(frame)) return silence;
-  return levels_[2 * (frame - block_start_) + (channel > 0 ? 1 : 0)];
-}
-
-bool AudioFileReader::ends_by(std::uint64_t frame) {
-  if (length_) return frame >= *length_;
-  return frame >= frames_seen_ && !load(frame);
-}
-
 std::uint64_t AudioFileReader::length() {
   while (!length_ && read_block()) {
   }
@@ -93,7 +83,7 @@ std::uint64_t AudioFileReader::length() {
 
 // Makes the block hold `frame`, false when the file has no such frame.
 bool AudioFileReader::load(std::uint64_t frame) {
-  if (frame >= block_start_ && frame - block_start_ < block_count_) return true;
+  if (frame - block_start_ < block_count_) return true;  // also false before the block
   if (length_ && frame >= *length_) return false;
   const std::uint64_t start = frame - frame % block_frames_;
   if (start != read_at_) {

@@ -29,10 +29,17 @@ class AudioFileReader {
 
   // Channel 0 or 1 at `frame` (a mono file gives its channel to both);
   // silence past the end.
-  std::uint8_t sample(int channel, std::uint64_t frame);
+  std::uint8_t sample(int channel, std::uint64_t frame) {
+    // Most reads are of the block in hand.
+    if (frame - block_start_ >= block_count_ && !load(frame)) return silence;
+    return levels_[2 * (frame - block_start_) + (channel > 0 ? 1 : 0)];
+  }
   // Whether the file has no frame `frame`, decoding on to it when its
   // length is not yet known.
-  bool ends_by(std::uint64_t frame);
+  bool ends_by(std::uint64_t frame) {
+    if (length_) return frame >= *length_;
+    return frame >= frames_seen_ && !load(frame);
+  }
   // The number of frames, decoding on to the end when it is not yet known.
   std::uint64_t length();
   // What stopped decoding before the file's end, or empty.
