@@ -1,7 +1,7 @@
 #pragma once
 
-// A command run through the shell as a process of its own, measured as a
-// user meets it: wall time from start to exit and its peak memory.
+// Commands run through the shell as processes of their own, and measured
+// as a user meets them: wall time from start to exit and peak memory.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,18 +19,24 @@ struct ChildRun {
   double peak_rss_mb = 0;
 };
 
-inline ChildRun run_measured(const std::string& command) {
-  const auto started = std::chrono::steady_clock::now();
+// Starts `command` with its standard streams on /dev/null; the process
+// is the command itself (the shell execs it).
+inline pid_t start_quietly(const std::string& command) {
   pid_t child = fork();
   if (child == 0) {
     int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    // exec: the measured process is the command itself, not a shell.
     execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  return child;
+}
+
+inline ChildRun run_measured(const std::string& command) {
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t child = start_quietly(command);
   int status = 0;
   rusage usage{};
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return {};
