@@ -5,7 +5,6 @@
 // terminal.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 
 #include "../tests/support/offscreen_terminal.h"
 #include "../tests/support/tmux.h"
+#include "child_run.h"
 #include "host/text/cp437.h"
 #include "menu/main_menu.h"
 #include "pc/pc.h"
@@ -41,16 +41,7 @@ std::string program_path() {
 // A child through the shell, by its process id.
 class Child {
  public:
-  explicit Child(const std::string& command) : pid_(fork()) {
-    if (pid_ == 0) {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
+  explicit Child(const std::string& command) : pid_(bench_support::start_quietly(command)) {}
   ~Child() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);

@@ -4,9 +4,13 @@
 // input that has ended.
 
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
 #include <chrono>
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "host/sound/sdl_audio_backend.h"
@@ -14,6 +18,7 @@
 #include "host/streams/audio_file_input.h"
 #include "pc/machine_stop.h"
 #include "pc/silent_signals.h"
+#include "scratch_folder.h"
 #include "sound_server.h"
 #include "words/get_word.h"
 
@@ -23,22 +28,31 @@ using bench_support::process_cpu_seconds;
 
 // A minute of quiet hum at 48 kHz: every reading lies in the quiet band but
 // few repeat, so the detector never starts and never rests.
-const host::AudioTrack& quiet_hum() {
-  static const host::AudioTrack track = [] {
-    host::AudioTrack t;
-    t.rate_hz = 48000;
+const std::string& quiet_hum_path() {
+  static const bench_support::ScratchFolder folder;
+  static const std::string path = [] {
+    std::string p = folder.file("hum.wav");
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+    SNDFILE* file = sf_open(p.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) throw std::runtime_error("cannot write " + p);
     std::mt19937 noise(1);
-    t.samples.resize(60 * 48000);
-    for (std::uint8_t& s : t.samples) s = static_cast<std::uint8_t>(110 + noise() % 30);
-    return t;
+    std::vector<std::uint8_t> hum(60 * 48000);
+    for (std::uint8_t& s : hum) s = static_cast<std::uint8_t>(110 + noise() % 30);
+    sf_write_raw(file, hum.data(), static_cast<sf_count_t>(hum.size()));
+    sf_close(file);
+    return p;
   }();
-  return track;
+  return path;
 }
 
 // The hum as a file input, which starts at the first read of each run.
 std::unique_ptr<pc::AnalogInput> quiet_hum_file() {
-  return std::make_unique<host::AudioFileInput>(quiet_hum(), quiet_hum(),
-                                                pc::timing::default_clock_hz, false);
+  host::AudioFile hum = host::open_audio_file(quiet_hum_path());
+  return std::make_unique<host::AudioFileInput>(hum.first, hum.second, pc::timing::default_clock_hz,
+                                                false);
 }
 
 // GET_WORD waiting until `emulated_s` of emulated time have passed.

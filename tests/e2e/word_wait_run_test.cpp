@@ -39,4 +39,24 @@ TEST(WordWaitRun, AnEndedInputEndsAMaxSpeedRunWithTheScreenDumped) {
   EXPECT_EQ(looping.exit_status, 3) << looping.err;
 }
 
+// An input with nothing to come has ended, also when it loops: an empty
+// file, and the silence of channel 1 when only --input2 names a file.
+TEST(WordWaitRun, AnEmptyLoopingInputHasEnded) {
+  ScratchFolder dir;
+  dir.write("keys.txt", "t");
+  testing_support::write_u8_wav((dir / "empty.wav").string(), {}, 1, 48000);
+  testing_support::write_u8_wav((dir / "hum.wav").string(), {120, 121, 122}, 1, 48000);
+  for (const std::string input : {"--input=empty.wav", "--input2=hum.wav"}) {
+    SCOPED_TRACE(input);
+    auto result = run_quillmere(
+        {"--keys=keys.txt", input, "--input-loop", "--max-seconds=30", "--screen-dump=out.txt"},
+        dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(result.err.find("the input has ended while the program waits for a word"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(dir.read("out.txt").substr(0, 10), "Say a word");
+  }
+}
+
 }  // namespace

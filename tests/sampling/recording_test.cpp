@@ -30,7 +30,7 @@ class Recording : public ::testing::Test {
     std::string path = (dir_ / "input.wav").string();
     testing_support::write_u8_wav(path, testing_support::random_bytes(2 * 4 * file_rate_hz, 7), 2,
                                   file_rate_hz);
-    host::AudioFile audio = host::read_audio_file(path);
+    host::AudioFile audio = host::open_audio_file(path);
     file_ = std::make_unique<host::AudioFileInput>(std::move(audio.first), std::move(audio.second),
                                                    pc::timing::default_clock_hz, false);
   }

@@ -63,6 +63,10 @@ ProgramResult run_quillmere(const std::vector<std::string>& arguments,
       else
         setenv(name.c_str(), value.c_str(), 1);
     }
+    if (options.address_space_bytes) {
+      const rlimit limit{*options.address_space_bytes, *options.address_space_bytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     int in_fd = open("/dev/null", O_RDONLY);
     int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

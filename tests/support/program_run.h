@@ -3,6 +3,8 @@
 // Runs the real quillmere binary (its path comes from QUILLMERE_BIN) in a
 // scratch folder, for whole-program tests.
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,8 @@ struct RunOptions {
   std::function<bool()> signal_when;  // or: once this holds, polled while the program runs
   int signal_number = 0;
   std::chrono::seconds timeout{60};
+  // A limit on the program's address space (ulimit -v), in bytes.
+  std::optional<rlim_t> address_space_bytes;
   // Variables set for the program; an empty value removes one.
   std::map<std::string, std::string> environment;
 };

@@ -72,11 +72,11 @@ std::unique_ptr<AudioFileInput> open_input(const Options& o) {
   if (is_device_word(o.input) && o.input2.empty()) return nullptr;
   AudioTrack one, two;
   if (!is_device_word(o.input)) {
-    AudioFile file = read_audio_file(o.input);
+    AudioFile file = open_audio_file(o.input);
     one = std::move(file.first);
     two = std::move(file.second);
   }
-  if (!o.input2.empty()) two = read_audio_file(o.input2).first;
+  if (!o.input2.empty()) two = open_audio_file(o.input2).first;
   return std::make_unique<AudioFileInput>(std::move(one), std::move(two), o.cpu_hz, o.input_loop);
 }
 
@@ -297,6 +297,8 @@ int run_program(const Options& o) {
                  script->keys_to_type(), script->key_count());
   report_output_errors(outputs, status);
   report_sound_trouble(sound);
+  if (input && !input->trouble().empty())
+    std::fprintf(stderr, "quillmere: %s\n", input->trouble().c_str());
   return status;
 }
 

@@ -1,30 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "host/streams/audio_file_reader.h"
+#include "host/streams/frame_cursor.h"
 #include "pc/card_signals.h"
 
 namespace host {
 
-// One channel of an audio file as 8-bit unsigned samples: an 8-bit file
-// unchanged, every other format scaled to 0..255 around 128 and clipped.
+// One channel of an audio file; with no file, silence.
 struct AudioTrack {
-  std::string path;  // the file it came from; empty for silence
-  std::vector<std::uint8_t> samples;
-  double rate_hz = 0;
-
-  double seconds() const { return rate_hz > 0 ? static_cast<double>(samples.size()) / rate_hz : 0; }
-
-  // The sample at `seconds` from the start; after the end silence (128),
-  // or, looping, the file again from its start.
-  std::uint8_t at(double seconds, bool loop) const {
-    if (seconds < 0 || samples.empty()) return 128;
-    auto index = static_cast<std::uint64_t>(seconds * rate_hz);
-    if (loop) index %= samples.size();
-    return index < samples.size() ? samples[index] : 128;
-  }
+  std::shared_ptr<AudioFileReader> file;
+  int channel = 0;  // 0 or 1; a mono file gives its channel to both
 };
 
 struct AudioFile {
@@ -32,23 +22,20 @@ struct AudioFile {
   AudioTrack second;  // the second channel, or the first of a mono file
 };
 
-// Reads a whole audio file through libsndfile. Throws std::runtime_error
-// saying, in the user's words, what is wrong with the file.
-AudioFile read_audio_file(const std::string& path);
+// Opens an audio file, both channels reading through one decoder. Throws
+// std::runtime_error saying, in the user's words, what is wrong with it.
+AudioFile open_audio_file(const std::string& path);
 
 // The card's analogue inputs played from audio files. A file starts when
 // the converter first reads it, so that a recording made after any pause
 // begins with the file; the same reads give the same samples.
 class AudioFileInput : public pc::AnalogInput {
  public:
-  AudioFileInput(AudioTrack channel_one, AudioTrack channel_two, double clock_hz, bool loop)
-      : one_(std::move(channel_one)),
-        two_(std::move(channel_two)),
-        clock_hz_(clock_hz),
-        loop_(loop) {}
+  AudioFileInput(AudioTrack channel_one, AudioTrack channel_two, double clock_hz, bool loop);
 
   std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override;
-  // A file that has ended, and does not loop, holds silence for good.
+  // A file that has ended and does not loop, an empty one and silence hold
+  // 128 for good.
   std::optional<std::uint8_t> held_from(pc::InputChannel channel, pc::Cycles at) const override;
 
   // Where the input is at `now`, for the status line: "speech.wav 1.2 s",
@@ -57,11 +44,30 @@ class AudioFileInput : public pc::AnalogInput {
   using NameOf = std::string (*)(const std::string& path);
   std::string position_text(pc::Cycles now, NameOf name_of) const;
 
- private:
-  std::string track_position(const AudioTrack& track, double seconds, NameOf name_of) const;
+  // What went wrong decoding a file during the run, or empty.
+  std::string trouble() const;
 
-  AudioTrack one_, two_;
-  double clock_hz_;
+ private:
+  // A track, with the frames of its file's rate and, looping, the frame
+  // at which the file last came round to its start.
+  struct Playing {
+    AudioTrack track;
+    mutable std::optional<FrameCursor> frames;  // in place: it is read at every sample
+    mutable std::uint64_t round_start = 0;
+  };
+  const Playing& playing(pc::InputChannel channel) const {
+    return channel == pc::InputChannel::one ? one_ : two_;
+  }
+  // The file's frame at `at`: the frames since the first read, from the
+  // start again each time round when looping.
+  std::uint64_t frame_at(const Playing& p, pc::Cycles at) const {
+    const std::uint64_t frame = p.frames->frame_at(at > start_ ? at - start_ : 0);
+    return loop_ ? frame_in_round(p, frame) : frame;
+  }
+  std::uint64_t frame_in_round(const Playing& p, std::uint64_t frame) const;
+  std::string track_position(const Playing& p, pc::Cycles now, NameOf name_of) const;
+
+  Playing one_, two_;
   bool loop_;
   bool started_ = false;
   pc::Cycles start_ = 0;  // the converter's first read

@@ -23,6 +23,13 @@ class FrameClock {
   std::uint64_t frame_at(pc::Cycles at) const {
     return static_cast<std::uint64_t>(Wide{at} * frames_per_s_ / cycles_per_s_);
   }
+  // How many frames begin before cycle `at`, each at its exact moment
+  // f * clock / rate: the frames that sample a converter before its write
+  // at `at`.
+  std::uint64_t frames_before(pc::Cycles at) const {
+    return static_cast<std::uint64_t>((Wide{at} * frames_per_s_ + cycles_per_s_ - 1) /
+                                      cycles_per_s_);
+  }
   int rate_hz() const { return rate_hz_; }
 
   // The first cycle of a frame, and of each frame after it in turn, with

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -23,10 +22,7 @@ constexpr std::uint64_t riff_overhead = wav_riff_overhead;  // the RIFF size les
 
 WavOutput::WavOutput(const std::string& path, int rate_hz, double clock_hz,
                      std::uint64_t riff_limit)
-    : path_(path),
-      rate_hz_(rate_hz),
-      riff_limit_(riff_limit),
-      frames_per_cycle_(rate_hz / clock_hz) {
+    : path_(path), clock_(rate_hz, clock_hz), riff_limit_(riff_limit) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
   pending_.reserve(block_frames);
@@ -74,8 +70,8 @@ void WavOutput::close() {
 
 void WavOutput::render_until(pc::Cycles at) {
   if (!error_.empty() || finished_) return;
-  // Frame k samples the converter at k / rate: every frame before `at` holds the old value.
-  auto frames = static_cast<std::uint64_t>(std::ceil(static_cast<double>(at) * frames_per_cycle_));
+  // Frame f samples the converter at f / rate: every frame before `at` holds the old value.
+  const std::uint64_t frames = clock_.frames_before(at);
   while (frames_rendered_ < frames && error_.empty()) {
     auto count = static_cast<std::size_t>(
         std::min<std::uint64_t>(frames - frames_rendered_, block_frames - pending_.size()));
@@ -100,8 +96,8 @@ void WavOutput::append(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void WavOutput::write_header(std::uint64_t riff_bytes) {
-  const std::array<std::uint8_t, header_bytes> h =
-      wav_header(static_cast<std::uint32_t>(rate_hz_), data_bytes_, riff_bytes, riff_limit_);
+  const std::array<std::uint8_t, header_bytes> h = wav_header(
+      static_cast<std::uint32_t>(clock_.rate_hz()), data_bytes_, riff_bytes, riff_limit_);
   Written w = write_at(h.data(), h.size(), 0);
   if (w.error == 0) {
     counted_bytes_ = data_bytes_;
@@ -134,7 +130,7 @@ void WavOutput::fail(const std::string& why) {
   if (why_.empty()) why_ = why;
   char kept[64];
   std::snprintf(kept, sizeof kept, "; it keeps its first %.1f s",
-                static_cast<double>(data_bytes_) / rate_hz_);
+                static_cast<double>(data_bytes_) / clock_.rate_hz());
   error_ = "cannot write " + path_ + ": " + why_ + kept;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/streams/frame_clock.h"
 #include "host/streams/split_output.h"
 #include "host/streams/wav_header.h"
 
@@ -49,9 +50,8 @@ class WavOutput : public FileOutput {
 
   std::string path_;
   int fd_ = -1;
-  int rate_hz_;
+  FrameClock clock_;
   std::uint64_t riff_limit_;
-  double frames_per_cycle_;
   std::uint64_t frames_rendered_ = 0;
   std::uint64_t data_bytes_ = 0;     // in the file
   std::uint64_t counted_bytes_ = 0;  // in its header as it stands

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
-#include <type_traits>
 #include <vector>
 
-#include "host/streams/audio_file_input.h"
 #include "host/paths/file_paths.h"
+#include "host/streams/audio_file_input.h"
 #include "pc/converter_card.h"
 #include "pc/silent_signals.h"
 #include "support/audio_files.h"
@@ -21,22 +21,20 @@ namespace {
 
 using testing_support::ScratchFolder;
 
-// An audio file of interleaved frames, written from shorts or from doubles.
-template <typename Sample>
-void write_file(const std::string& path, int format, int channels, int rate,
-                const std::vector<Sample>& interleaved) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-  auto frames = static_cast<sf_count_t>(interleaved.size() / channels);
-  if constexpr (std::is_same_v<Sample, short>)
-    sf_writef_short(f, interleaved.data(), frames);
-  else
-    sf_writef_double(f, interleaved.data(), frames);
-  sf_close(f);
+// An 8-bit mono file of `bytes`, opened as an input track.
+host::AudioTrack u8_track(const ScratchFolder& dir, const std::string& name,
+                          const std::vector<std::uint8_t>& bytes, int rate_hz) {
+  std::string path = (dir / name).string();
+  testing_support::write_u8_wav(path, bytes, 1, rate_hz);
+  return host::open_audio_file(path).first;
+}
+
+// Every sample of a track, from its start to its end.
+std::vector<std::uint8_t> samples_of(const host::AudioTrack& track) {
+  std::vector<std::uint8_t> samples;
+  for (std::uint64_t f = 0; f < track.file->length(); ++f)
+    samples.push_back(track.file->sample(track.channel, f));
+  return samples;
 }
 
 // -1.0..1.0 as 0..255 around 128, clipped.
@@ -50,19 +48,19 @@ TEST(AudioFileInput, EightBitFileGivesItsBytesUnchanged) {
   std::vector<std::uint8_t> bytes;
   for (int byte = 0; byte < 256; ++byte) bytes.push_back(static_cast<std::uint8_t>(byte));
   testing_support::write_u8_wav(path, bytes, 1, 8000);
-  host::AudioFile audio = host::read_audio_file(path);
-  EXPECT_EQ(audio.first.samples, bytes);
-  EXPECT_EQ(audio.second.samples, bytes);  // mono: channel 2 hears it too
+  host::AudioFile audio = host::open_audio_file(path);
+  EXPECT_EQ(samples_of(audio.first), bytes);
+  EXPECT_EQ(samples_of(audio.second), bytes);  // mono: channel 2 hears it too
 }
 
 TEST(AudioFileInput, WiderFormatsAreScaledAroundTheMiddle) {
   ScratchFolder dir;
   std::string path = (dir / "s16.wav").string();
-  write_file<short>(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1000,
-                    {-32768, 32767, 0, 256, 32767, -32768});
-  host::AudioFile audio = host::read_audio_file(path);
-  EXPECT_EQ(audio.first.samples, (std::vector<std::uint8_t>{0, 128, 255}));
-  EXPECT_EQ(audio.second.samples, (std::vector<std::uint8_t>{255, 129, 0}));
+  testing_support::write_audio_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1000,
+                                    std::vector<short>{-32768, 32767, 0, 256, 32767, -32768});
+  host::AudioFile audio = host::open_audio_file(path);
+  EXPECT_EQ(samples_of(audio.first), (std::vector<std::uint8_t>{0, 128, 255}));
+  EXPECT_EQ(samples_of(audio.second), (std::vector<std::uint8_t>{255, 129, 0}));
 }
 
 // Every format comes in scaled around 128; floats beyond full scale clip
@@ -101,27 +99,30 @@ TEST(AudioFileInput, EveryFormatIsScaledAroundTheMiddleAndClipped) {
       if (f.channels == 2) interleaved.push_back(-x);  // channel 2 the mirror of 1
     }
     std::string path = (dir / f.name).string();
-    write_file(path, f.format, f.channels, rate, interleaved);
-    host::AudioFile audio = host::read_audio_file(path);
-    ASSERT_EQ(audio.first.samples.size(), one.size());
-    ASSERT_EQ(audio.second.samples.size(), one.size());
-    EXPECT_EQ(audio.first.rate_hz, rate);
+    testing_support::write_audio_file(path, f.format, f.channels, rate, interleaved);
+    host::AudioFile audio = host::open_audio_file(path);
+    const std::vector<std::uint8_t> first = samples_of(audio.first),
+                                    second = samples_of(audio.second);
+    ASSERT_EQ(first.size(), one.size());
+    ASSERT_EQ(second.size(), one.size());
+    EXPECT_EQ(audio.first.file->rate_hz(), rate);
     // A lossy codec's first and last few milliseconds settle; the middle is compared.
     std::size_t edge = f.tolerance > 3 ? one.size() / 10 : 0;
     for (std::size_t i = edge; i < one.size() - (edge > 0 ? edge : 0); ++i) {
       double two = f.channels == 2 ? -one[i] : one[i];
-      ASSERT_NEAR(audio.first.samples[i], expected_level(one[i]), f.tolerance) << "frame " << i;
-      ASSERT_NEAR(audio.second.samples[i], expected_level(two), f.tolerance) << "frame " << i;
+      ASSERT_NEAR(first[i], expected_level(one[i]), f.tolerance) << "frame " << i;
+      ASSERT_NEAR(second[i], expected_level(two), f.tolerance) << "frame " << i;
     }
     if (f.beyond_full_scale) {
-      const std::uint8_t* end = audio.first.samples.data() + one.size() - 5;
+      const std::uint8_t* end = first.data() + one.size() - 5;
       EXPECT_EQ(std::vector<int>(end, end + 5), (std::vector<int>{255, 0, 255, 0, 255}));
     }
   }
 }
 
 TEST(AudioFileInput, SamplesFollowVirtualTimeAndFallSilentAfterTheEnd) {
-  host::AudioTrack track{"in.wav", {10, 20, 30}, 1000.0};
+  ScratchFolder dir;
+  host::AudioTrack track = u8_track(dir, "in.wav", {10, 20, 30}, 1000);
   host::AudioFileInput input(track, track, 1e6, false);  // 1,000 cycles per sample
   EXPECT_EQ(input.sample(pc::InputChannel::one, 0), 10);
   EXPECT_EQ(input.sample(pc::InputChannel::one, 999), 10);
@@ -131,7 +132,8 @@ TEST(AudioFileInput, SamplesFollowVirtualTimeAndFallSilentAfterTheEnd) {
 }
 
 TEST(AudioFileInput, AFileStartsAtTheFirstReadAndEndsOrLoops) {
-  host::AudioTrack track{"in.wav", {10, 20, 30}, 1000.0};
+  ScratchFolder dir;
+  host::AudioTrack track = u8_track(dir, "in.wav", {10, 20, 30}, 1000);
   const struct {
     bool loop;
     std::vector<std::pair<pc::Cycles, int>> reads;  // cycle of a read, value
@@ -147,12 +149,63 @@ TEST(AudioFileInput, AFileStartsAtTheFirstReadAndEndsOrLoops) {
   }
 }
 
+// A file at the clock's own rate gives frame c at c cycles after the first
+// read, at every cycle: the frame is counted exactly, never a sample early.
+TEST(AudioFileInput, AFileAtTheClocksRateGivesOneFrameACycle) {
+  ScratchFolder dir;
+  std::vector<std::uint8_t> ramp(20'000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i % 251);
+  for (int rate : {500'000, 1'000'000, 4'772'727}) {
+    SCOPED_TRACE(rate);
+    host::AudioTrack track = u8_track(dir, "ramp.wav", ramp, rate);
+    host::AudioFileInput input(track, track, rate, false);
+    constexpr pc::Cycles first_read = 777;
+    for (pc::Cycles c = 0; c < ramp.size(); ++c)
+      ASSERT_EQ(input.sample(pc::InputChannel::one, first_read + c), ramp[c]) << "cycle " << c;
+  }
+}
+
+// Once the input has started, a channel with nothing more to come holds
+// 128 for good, so that a wait for a word on it ends: an empty file,
+// looping or not, silence, and a file past its end that does not loop. A
+// file that loops is still to come.
+TEST(AudioFileInput, AnInputWithNothingToComeHoldsSilenceLoopingOrNot) {
+  ScratchFolder dir;
+  const host::AudioTrack empty = u8_track(dir, "empty.wav", {}, 1000);
+  const host::AudioTrack three = u8_track(dir, "in.wav", {10, 20, 30}, 1000);
+  const struct {
+    const char* name;
+    host::AudioTrack track;
+    bool loop;
+    pc::Cycles at;  // 1,000 cycles a frame, the first read at 0
+    std::optional<std::uint8_t> held;
+  } cases[] = {
+      {"empty", empty, false, 0, 128},
+      {"empty, looping", empty, true, 0, 128},
+      {"empty, looping, later", empty, true, 50'000, 128},
+      {"silence", host::AudioTrack{}, false, 0, 128},
+      {"silence, looping", host::AudioTrack{}, true, 0, 128},
+      {"playing", three, false, 2'999, std::nullopt},
+      {"ended", three, false, 3'000, 128},
+      {"looping", three, true, 3'000, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::AudioFileInput input(c.track, c.track, 1e6, c.loop);
+    EXPECT_EQ(input.held_from(pc::InputChannel::one, 0), std::nullopt);  // not yet started
+    input.sample(pc::InputChannel::one, 0);
+    EXPECT_EQ(input.held_from(pc::InputChannel::one, c.at), c.held);
+    EXPECT_EQ(input.held_from(pc::InputChannel::two, c.at), c.held);
+  }
+}
+
 // Two files, the first empty: the second still starts at the converter's
 // first reading, though that reading is of the first channel, which holds
 // its value for good.
 TEST(AudioFileInput, BothFilesStartAtTheCardsFirstReading) {
-  host::AudioFileInput input(host::AudioTrack{"empty.wav", {}, 1000.0},
-                             host::AudioTrack{"in.wav", {10, 20, 30}, 1000.0}, 1e6, false);
+  ScratchFolder dir;
+  host::AudioFileInput input(u8_track(dir, "empty.wav", {}, 1000),
+                             u8_track(dir, "in.wav", {10, 20, 30}, 1000), 1e6, false);
   pc::Clock clock(1e6, pc::Speed::max);
   pc::NoOutput output;
   pc::ConverterCard card(clock, input, output);
@@ -166,8 +219,10 @@ TEST(AudioFileInput, BothFilesStartAtTheCardsFirstReading) {
 }
 
 TEST(AudioFileInput, PositionTextSaysWhereTheFileIs) {
-  host::AudioTrack one{"dir/speech.wav", std::vector<std::uint8_t>(2900, 1), 1000.0};
-  host::AudioTrack two{"other.wav", std::vector<std::uint8_t>(1000, 1), 1000.0};
+  ScratchFolder dir;
+  host::AudioTrack one = u8_track(dir, "speech.wav", std::vector<std::uint8_t>(2900, 1), 1000);
+  host::AudioTrack two = u8_track(dir, "other.wav", std::vector<std::uint8_t>(1000, 1), 1000);
+  host::AudioTrack empty = u8_track(dir, "empty.wav", {}, 1000);
   host::AudioTrack silence{};
   auto name = [](const std::string& path) { return host::file_name_of(path); };
   const struct {
@@ -182,6 +237,7 @@ TEST(AudioFileInput, PositionTextSaysWhereTheFileIs) {
       {one, one, true, 0, 4'100'000, "speech.wav 1.2 s"},
       {one, two, false, 0, 1'500'000, "speech.wav 1.5 s + other.wav ended"},
       {silence, two, false, 0, 200'000, "silence + other.wav 0.2 s"},
+      {empty, empty, true, 0, 200'000, "empty.wav ended"},
   };
   for (const auto& c : cases) {
     host::AudioFileInput input(c.first, c.second, 1e6, c.loop);
@@ -198,7 +254,8 @@ TEST(AudioFileInput, UnreadableFilesSayWhatIsWrong) {
   ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
   // A WAV file whose header gives a sample rate of 0.
   std::string rate0 = (dir / "rate0.wav").string();
-  write_file<short>(rate0, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, {1, 2, 3, 4});
+  testing_support::write_audio_file(rate0, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000,
+                                    std::vector<short>{1, 2, 3, 4});
   std::vector<std::uint8_t> wav = testing_support::read_bytes(rate0);
   std::fill(wav.begin() + 24, wav.begin() + 28, 0);
   testing_support::write_bytes(rate0, wav);
@@ -212,7 +269,7 @@ TEST(AudioFileInput, UnreadableFilesSayWhatIsWrong) {
   };
   for (const auto& c : cases) {
     try {
-      host::read_audio_file((dir / c.name).string());
+      host::open_audio_file((dir / c.name).string());
       ADD_FAILURE() << c.name;
     } catch (const std::runtime_error& e) {
       std::string what = e.what();

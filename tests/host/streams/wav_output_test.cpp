@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -53,6 +54,29 @@ ReadBack read_back(const std::string& path) {
   sf_read_raw(f, r.bytes.data(), info.frames);
   sf_close(f);
   return r;
+}
+
+// A frame samples the converter at its exact moment f / rate: a write at
+// the very cycle a frame begins is in that frame, and the frame before
+// still holds the old value. At 44.1 kHz on the default clock frame
+// 44100 * k begins exactly at cycle 4,772,727 * k, k seconds in.
+TEST(WavOutput, AWriteAtTheCycleAFrameBeginsIsInThatFrame) {
+  ScratchFolder dir;
+  std::string path = (dir / "out.wav").string();
+  constexpr int rate = 44100;
+  constexpr pc::Cycles second = 4'772'727;
+  constexpr int seconds = 12;
+  {
+    host::WavOutput out(path, rate, 4'772'727.0);
+    for (int k = 1; k <= seconds; ++k) out.write(static_cast<std::uint8_t>(100 + k), k * second);
+    out.finish((seconds + 1) * second);
+  }
+  ReadBack r = read_back(path);
+  ASSERT_EQ(r.frames, (seconds + 1) * rate);
+  for (int k = 1; k <= seconds; ++k) {
+    EXPECT_EQ(r.bytes[static_cast<std::size_t>(k * rate)], 100 + k) << k << " s";
+    EXPECT_EQ(r.bytes[static_cast<std::size_t>(k * rate - 1)], k == 1 ? 128 : 99 + k) << k << " s";
+  }
 }
 
 // While the file grows its header counts what is in it; past what a plain
