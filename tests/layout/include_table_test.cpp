@@ -41,7 +41,7 @@ const std::map<std::string, std::set<std::string>> allowed = {
     {"host/terminal", {"host/text", "host/keys", "pc"}},
     {"host/app",
      {"host/text", "host/keys", "host/paths", "host/io", "host/streams", "host/sound", "host/disk",
-      "host/terminal", "menu", "sampling/sample_periods.h", "pc"}},
+      "host/terminal", "menu", "core/program.h", "sampling/sample_periods.h", "pc"}},
     {"main", {"host/app"}},
 };
 

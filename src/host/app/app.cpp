@@ -1,305 +1,64 @@
 #include "host/app/app.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "host/app/break_signals.h"
 #include "host/app/exit_status.h"
-#include "host/app/progress_text.h"
-#include "host/disk/host_disk.h"
-#include "host/keys/key_script.h"
-#include "host/paths/file_paths.h"
-#include "host/sound/sdl_audio_backend.h"
-#include "host/sound/sound_input.h"
-#include "host/sound/sound_output.h"
-#include "host/streams/audio_file_input.h"
-#include "host/streams/da_log.h"
+#include "host/app/open_hosts.h"
+#include "host/app/run_report.h"
 #include "host/streams/screen_dump.h"
-#include "host/streams/split_output.h"
-#include "host/streams/wav_output.h"
-#include "host/terminal/terminal_host.h"
-#include "host/text/visible_text.h"
 #include "menu/main_menu.h"
 #include "pc/machine_stop.h"
-#include "sampling/sample_periods.h"
 
 namespace host {
 
 namespace {
-bool is_device_word(const std::string& value) {
-  return value == "sound" || value == "silence" || value == "none";
-}
-
-struct OptionFiles {
-  std::vector<NamedPath> inputs, outputs;
-};
-
-OptionFiles option_files(const Options& o) {
-  OptionFiles files;
-  if (!is_device_word(o.input)) files.inputs.push_back({"--input", o.input});
-  if (!o.input2.empty()) files.inputs.push_back({"--input2", o.input2});
-  if (!o.keys.empty()) files.inputs.push_back({"--keys", o.keys});
-  for (const std::string& output : o.outputs)
-    if (!is_device_word(output)) files.outputs.push_back({"--output", output});
-  if (!o.da_log.empty()) files.outputs.push_back({"--da-log", o.da_log});
-  if (!o.screen_dump.empty()) files.outputs.push_back({"--screen-dump", o.screen_dump});
-  return files;
-}
-
-// No output may be made over an input or another output, and a bad path
-// shows before any file is created or truncated.
-void check_option_paths(const Options& o) {
-  OptionFiles files = option_files(o);
-  check_paths(files.inputs, files.outputs);
-}
-
-// The program's own files, which no DOS name may replace or delete.
-std::vector<std::filesystem::path> own_files(const Options& o) {
-  OptionFiles files = option_files(o);
-  std::vector<std::filesystem::path> own;
-  for (const auto* named : {&files.inputs, &files.outputs})
-    for (const NamedPath& file : *named) own.emplace_back(file.path);
-  return own;
-}
-
-// The card's inputs as the options name them; channel 1 is silence when
-// only --input2 names a file.
-std::unique_ptr<AudioFileInput> open_input(const Options& o) {
-  if (is_device_word(o.input) && o.input2.empty()) return nullptr;
-  AudioTrack one, two;
-  if (!is_device_word(o.input)) {
-    AudioFile file = open_audio_file(o.input);
-    one = std::move(file.first);
-    two = std::move(file.second);
-  }
-  if (!o.input2.empty()) two = open_audio_file(o.input2).first;
-  return std::make_unique<AudioFileInput>(std::move(one), std::move(two), o.cpu_hz, o.input_loop);
-}
-
-struct SoundDevices {
-  std::unique_ptr<SdlAudioBackend> backend;  // made for the first device, outlives both
-  std::unique_ptr<SoundInput> input;
-  std::unique_ptr<SoundOutput> output;
-};
-
-// A device the options name must open; the default one may fail, and the
-// program then goes on without it, saying so.
-template <typename Device>
-std::unique_ptr<Device> open_sound_device(SoundDevices& sound, bool named, double cpu_hz,
-                                          const char* instead) {
-  try {
-    if (!sound.backend) sound.backend = std::make_unique<SdlAudioBackend>();
-    return std::make_unique<Device>(cpu_hz, *sound.backend, pc::system_wall_clock());
-  } catch (const std::runtime_error& e) {
-    if (named) throw;
-    std::fprintf(stderr, "quillmere: %s; %s\n", e.what(), instead);
-    return nullptr;
-  }
-}
-
-// A headless run opens only the devices it names, so that a key script
-// starts and ends at once and never depends on this machine's sound.
-SoundDevices open_sound_devices(const Options& o) {
-  SoundDevices sound;
-  const bool headless = !o.keys.empty();
-  if (o.input == "sound" && o.input2.empty() && (o.input_given || !headless))
-    sound.input =
-        open_sound_device<SoundInput>(sound, o.input_given, o.cpu_hz, "the input is silence");
-  if (o.outputs_sound() && (o.output_given || !headless))
-    sound.output =
-        open_sound_device<SoundOutput>(sound, o.output_given, o.cpu_hz, "there is no output");
-  return sound;
-}
-
-void report_sound_trouble(const SoundDevices& sound) {
-  if (sound.input && (sound.input->overruns() > 0 || sound.input->stalled()))
-    std::fprintf(stderr, "quillmere: %s\n", sound.input->status_text().c_str());
-  if (sound.output && (sound.output->underruns() > 0 || sound.output->overruns() > 0))
-    std::fprintf(stderr, "quillmere: %s\n", sound.output->status_text().c_str());
-}
-
-struct Outputs {
-  explicit Outputs(double cpu_hz) : split(cpu_hz, &break_request()) {}
-  std::vector<std::unique_ptr<WavOutput>> wavs;
-  std::unique_ptr<DaLog> log;
-  SplitOutput split;
-};
-
-// Renders the outputs up to the end; a break while that takes long, or
-// before it (during the screen dump), ends it with the break's status.
-void finish_outputs(Outputs& outputs, pc::Cycles end, int& status) {
-  try {
-    outputs.split.finish(end);
-  } catch (const pc::MachineStop& stop) {
-    if (stop.is_break()) status = exit_status(stop);
-  }
-}
-
-// A file that could not be written fails the run, a time limit included.
-void report_output_errors(const Outputs& outputs, int& status) {
-  for (const std::string& error : outputs.split.errors()) {
-    std::fprintf(stderr, "quillmere: %s\n", error.c_str());
-    if (status == 0 || status == exit_status({pc::StopReason::time_limit}))
-      status = output_failed_status;
-  }
-}
-
-// A WAV save's rate: the one `p` plays its samples at under the current RATE.
-std::uint32_t playback_rate_hz(double cpu_hz, const core::Program& program) {
-  return static_cast<std::uint32_t>(
-      std::max(1L, std::lround(cpu_hz / sampling::dump_period(program.state.RATE))));
-}
-
-// A name from the command line, as the status line shows it: its own
-// name without folders, every byte visible, short enough to leave room.
-std::string shown_name(const std::string& path) {
-  constexpr int name_columns = 18;
-  return shortened(visible_text(file_name_of(path)), name_columns);
-}
-
-// How the card meets this computer, as the status line tells it: what
-// actually opened, with the sound device's rates and any trouble, and
-// where a file input is.
-std::string card_status(const Options& o, const SoundDevices& sound, const AudioFileInput* file,
-                        pc::Cycles now) {
-  std::string input = o.input;
-  if (sound.input)
-    input = sound.input->status_text();
-  else if (file)
-    input = file->position_text(now, shown_name);
-  else if (o.input == "sound")
-    input = "silence (no sound device)";
-  std::string outputs;
-  for (const std::string& output : o.outputs) {
-    if (!outputs.empty()) outputs += " + ";
-    if (output == "sound")
-      outputs += sound.output ? sound.output->status_text() : "none (no sound device)";
-    else
-      outputs += shown_name(output);
-  }
-  return "input: " + input + "  output: " + (outputs.empty() ? "none" : outputs);
-}
-
-// The terminal as the PC's screen, keyboard and speaker (unless the sound
-// device has it). Its status line tells the progress of a long loop, how
-// the card meets this computer and the emulated time, in 80 columns but
-// during a loop; `machine` is set once the PC exists.
-std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const SoundDevices& sound,
-                                                       const AudioFileInput* file,
-                                                       const HostDisk& disk, const pc::Pc*& machine,
-                                                       pc::Hosts& hosts) {
-  auto status = [&o, &sound, file, &disk, &machine] {
-    if (machine == nullptr) return card_status(o, sound, file, 0);
-    const pc::Clock& clock = machine->clock;
-    const pc::Cycles now = clock.now();
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "clock %.1f s", clock.seconds(now));
-    const pc::Activity& activity = machine->activity.current();
-    return joined_status({machine->notes.event(), machine->notes.screen(), disk.listing_note(),
-                          progress_text(activity, now, clock.hz(), machine->card.last_reading()),
-                          activity_hint(activity.kind), card_status(o, sound, file, now), seconds});
-  };
-  auto host = std::make_unique<terminal::TerminalHost>(break_request(), status);
-  hosts.keys = &host->keys();
-  hosts.screen = host.get();
-  hosts.speaker = host.get();
-  hosts.activity = host.get();
-  return host;
-}
-}  // namespace
-
-int run_program(const Options& o) {
-  // Everything that can be wrong with the options' files shows before any
-  // device opens or any output file is made.
-  check_option_paths(o);
-  if (o.keys.empty()) terminal::refuse_unusable_terminal();
-  std::unique_ptr<ScriptedKeySource> script;
-  if (!o.keys.empty())
-    script =
-        std::make_unique<ScriptedKeySource>(parse_key_script(read_key_script(o.keys)), o.cpu_hz);
-  std::unique_ptr<AudioFileInput> input = open_input(o);
-  const core::Program* saving = nullptr;  // the program, once it exists
-  HostDisk disk(make_drive_map(o.drives, std::filesystem::current_path()),
-                {.breaks = &break_request(),
-                 .wav_rate_hz = [&o, &saving] { return playback_rate_hz(o.cpu_hz, *saving); },
-                 .own_files = own_files(o)});
-  SoundDevices sound = open_sound_devices(o);
-  install_break_signals();
-  // The terminal can refuse the run too: it starts before any output is made.
-  pc::Hosts hosts;
-  std::unique_ptr<terminal::TerminalHost> terminal;
-  const pc::Pc* shown_machine = nullptr;
-  if (script)
-    hosts.keys = script.get();
-  else
-    terminal = start_terminal(o, sound, input.get(), disk, shown_machine, hosts);
-  Outputs outputs(o.cpu_hz);
-  if (sound.output) outputs.split.add(*sound.output);
-  for (const std::string& output : o.outputs) {
-    if (is_device_word(output)) continue;
-    outputs.wavs.push_back(std::make_unique<WavOutput>(output, o.output_rate_hz, o.cpu_hz));
-    outputs.split.add(*outputs.wavs.back());
-  }
-  if (!o.da_log.empty()) {
-    outputs.log = std::make_unique<DaLog>(o.da_log, o.cpu_hz);
-    outputs.split.add(*outputs.log);
-  }
-  if (sound.input)
-    hosts.input = sound.input.get();
-  else
-    hosts.input = input.get();
-  hosts.output = &outputs.split;
-  hosts.files = &disk;
-  if (sound.output) hosts.speaker = sound.output.get();
+// Runs the program on an emulated PC of these hosts until it ends; the
+// screen is dumped if the run ends waiting, and the terminal is as it was.
+RunEnd run_on_pc(const Options& o, OpenHosts& hosts) {
   auto machine = std::make_unique<pc::Pc>(
-      pc::PcConfig{o.cpu_hz, o.speed.value_or(terminal ? pc::Speed::realtime : pc::Speed::max),
-                   &break_request(), terminal ? &terminal->stop_request() : nullptr},
-      hosts);
-  shown_machine = machine.get();
-  disk.on_removed([shown = machine.get()](const std::string& note) { shown->notes.tell(note); });
+      pc::PcConfig{o.cpu_hz,
+                   o.speed.value_or(hosts.terminal ? pc::Speed::realtime : pc::Speed::max),
+                   &break_request(), hosts.terminal ? &hosts.terminal->stop_request() : nullptr},
+      hosts.pc);
+  hosts.shown_machine = machine.get();
+  hosts.disk->on_removed(
+      [shown = machine.get()](const std::string& note) { shown->notes.tell(note); });
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
   auto program = std::make_unique<core::Program>(*machine);
-  saving = program.get();
+  hosts.saving = program.get();
 
-  int status = 0;
-  bool input_ended = false;
-  std::string dump_error;
+  RunEnd end;
   try {
     menu::START(*program);
   } catch (const pc::MachineStop& stop) {
-    status = exit_status(stop);
+    end.status = exit_status(stop);
     bool dump = stop.why == pc::StopReason::keys_exhausted ||
                 stop.why == pc::StopReason::input_ended || stop.why == pc::StopReason::time_limit;
     if (dump && !o.screen_dump.empty()) {
       try {
         write_screen_dump(machine->video.snapshot(), o.screen_dump);
       } catch (const std::runtime_error& e) {
-        dump_error = e.what();
-        status = refused_status;  // unless a break cut the dump short: see finish_outputs
+        end.dump_error = e.what();
+        end.status = refused_status;  // unless a break cut the dump short: see report_run
       }
     }
-    input_ended = stop.why == pc::StopReason::input_ended;
+    end.input_ended = stop.why == pc::StopReason::input_ended;
   }
-  terminal.reset();  // the terminal as it was, before any message
-  finish_outputs(outputs, machine->clock.now(), status);
-  // Every output whole and closed before the notices, which may go to a
-  // pipe nobody reads and then change nothing.
-  outputs.split.close_files();
-  if (!dump_error.empty()) std::fprintf(stderr, "quillmere: %s\n", dump_error.c_str());
-  if (input_ended)
-    std::fprintf(stderr, "quillmere: the input has ended while the program waits for a word\n");
-  if (script && script->keys_to_type() > 0)
-    std::fprintf(stderr, "quillmere: the run ended with %zu of the key script's %zu keys untyped\n",
-                 script->keys_to_type(), script->key_count());
-  report_output_errors(outputs, status);
-  report_sound_trouble(sound);
-  if (input && !input->trouble().empty())
-    std::fprintf(stderr, "quillmere: %s\n", input->trouble().c_str());
-  return status;
+  hosts.terminal.reset();  // the terminal as it was, before any message
+  hosts.disk->on_removed(nullptr);
+  hosts.shown_machine = nullptr;
+  hosts.saving = nullptr;
+  end.at = machine->clock.now();
+  return end;
+}
+}  // namespace
+
+int run_program(const Options& o) {
+  auto hosts = std::make_unique<OpenHosts>(o);
+  RunEnd end = run_on_pc(o, *hosts);
+  return report_run(*hosts, end);
 }
 
 }  // namespace host
