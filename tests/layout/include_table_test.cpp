@@ -36,7 +36,7 @@ const std::map<std::string, std::set<std::string>> allowed = {
     {"host/io", {}},
     {"host/keys", {"host/text", "host/paths", "pc"}},
     {"host/streams", {"host/text", "host/paths", "host/io", "pc"}},
-    {"host/sound", {"host/streams", "pc"}},
+    {"host/sound", {"pc"}},
     {"host/disk", {"host/text", "host/streams", "host/io", "pc"}},
     {"host/terminal", {"host/text", "host/keys", "pc"}},
     {"host/app",

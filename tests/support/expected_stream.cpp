@@ -5,15 +5,15 @@
 #include <string>
 
 #include "host/sound/dc_blocker.h"
-#include "host/streams/frame_clock.h"
 #include "host/sound/sound_output.h"
+#include "pc/frame_clock.h"
 #include "support/audio_files.h"
 
 namespace testing_support {
 
 std::vector<std::int16_t> expected_stream(const std::vector<TimedValue>& writes, double clock_hz,
                                           int rate_hz) {
-  host::FrameClock frames(rate_hz, clock_hz);
+  pc::FrameClock frames(rate_hz, clock_hz);
   host::DcBlocker blocker(rate_hz);
   std::vector<std::int16_t> stream;
   if (writes.empty()) return stream;

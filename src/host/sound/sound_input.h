@@ -8,8 +8,8 @@
 
 #include "host/sound/audio_backend.h"
 #include "host/sound/spsc_ring.h"
-#include "host/streams/frame_clock.h"
 #include "pc/card_signals.h"
+#include "pc/frame_clock.h"
 #include "pc/wall_clock.h"
 
 namespace host {
@@ -73,7 +73,7 @@ class SoundInput : public pc::AnalogInput {
   pc::WallClock& wall_;
   std::unique_ptr<AudioDevice> device_;  // opened first, by format_'s initialiser
   AudioFormat format_;                   // what the device granted, asked for again on reopening
-  FrameClock frames_;
+  pc::FrameClock frames_;
   SpscRing<Block> ring_;
   std::uint64_t captured_ = 0;                // the audio thread's count of frames delivered
   int channels_ = 0;                          // the audio thread's copy of format_.channels

@@ -10,8 +10,8 @@
 #include "host/sound/dc_blocker.h"
 #include "host/sound/output_queue.h"
 #include "host/sound/spsc_ring.h"
-#include "host/streams/frame_clock.h"
 #include "pc/card_signals.h"
+#include "pc/frame_clock.h"
 #include "pc/speaker.h"
 #include "pc/wall_clock.h"
 
@@ -93,7 +93,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   pc::WallClock& wall_;
   std::unique_ptr<AudioDevice> device_;  // opened first, by format_'s initialiser
   AudioFormat format_;                   // what the device granted, asked for again on reopening
-  FrameClock frames_;
+  pc::FrameClock frames_;
   SpscRing<std::int16_t> ring_;
   std::size_t queue_target_;                      // frames ahead of the device
   std::atomic<std::uint32_t> pulls_{0};           // the device's takes, for waiting on
@@ -106,11 +106,11 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   QueueState queue_;
   std::uint32_t pulls_at_stall_ = 0;
   // Frames are numbered by emulated time.
-  std::uint64_t rendered_ = 0;    // the next frame to render
-  FrameClock::Walk next_frame_;   // the frame after it, where rendering is next due
-  std::uint64_t queued_end_ = 0;  // the frame after the last one queued
-  std::uint64_t device_at_ = 0;   // the frame a device played past from a dry ring
-  std::uint64_t changed_at_ = 0;  // the frame of the last change of the output
+  std::uint64_t rendered_ = 0;       // the next frame to render
+  pc::FrameClock::Walk next_frame_;  // the frame after it, where rendering is next due
+  std::uint64_t queued_end_ = 0;     // the frame after the last one queued
+  std::uint64_t device_at_ = 0;      // the frame a device played past from a dry ring
+  std::uint64_t changed_at_ = 0;     // the frame of the last change of the output
   std::uint8_t held_ = 128;
   bool tone_on_ = false;
   double tone_phase_ = 0, tone_step_ = 0;

@@ -11,7 +11,7 @@ void FrameCursor::move_to(pc::Cycles at) {
   }
   if (at < first_ || at >= next_first_) {
     const std::uint64_t f = clock_.frame_at(at);
-    first_ = FrameClock::Walk(clock_, f).first_cycle();
+    first_ = pc::FrameClock::Walk(clock_, f).first_cycle();
     next_.seek(f + 1);
     next_first_ = next_.first_cycle();
   }

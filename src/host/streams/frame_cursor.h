@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "host/streams/frame_clock.h"
 #include "pc/cycles.h"
+#include "pc/frame_clock.h"
 
 namespace host {
 
@@ -25,8 +25,8 @@ class FrameCursor {
  private:
   void move_to(pc::Cycles at);
 
-  FrameClock clock_;
-  FrameClock::Walk next_;                        // the frame after the latest one
+  pc::FrameClock clock_;
+  pc::FrameClock::Walk next_;                    // the frame after the latest one
   pc::Cycles first_ = 0;                         // the latest frame's first cycle
   pc::Cycles next_first_ = next_.first_cycle();  // and the next one's
 };

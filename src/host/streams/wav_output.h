@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "host/streams/frame_clock.h"
 #include "host/streams/split_output.h"
 #include "host/streams/wav_header.h"
+#include "pc/frame_clock.h"
 
 namespace host {
 
@@ -50,7 +50,7 @@ class WavOutput : public FileOutput {
 
   std::string path_;
   int fd_ = -1;
-  FrameClock clock_;
+  pc::FrameClock clock_;
   std::uint64_t riff_limit_;
   std::uint64_t frames_rendered_ = 0;
   std::uint64_t data_bytes_ = 0;     // in the file

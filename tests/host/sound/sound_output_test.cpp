@@ -119,7 +119,7 @@ struct QueuedAhead {
   }
 
   const DeviceRecord& device;
-  host::FrameClock clock;
+  pc::FrameClock clock;
   const std::vector<TimedValue>& writes;
   const std::vector<Duration>& written_at;
   std::int64_t shift;
@@ -169,7 +169,7 @@ TEST(SoundOutput, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
   expected.erase(
       expected.begin(),
       expected.begin() + static_cast<std::ptrdiff_t>(
-                             host::FrameClock(p.output.rate_hz(), clock_hz).frame_at(second_from)));
+                             pc::FrameClock(p.output.rate_hz(), clock_hz).frame_at(second_from)));
   EXPECT_EQ(testing_support::compare_streams(p.backend.records[1].played, expected),
             testing_support::StreamDifference{});
 }
@@ -212,7 +212,7 @@ TEST(SoundOutput, AfterAWaitForAKeyTheNextSoundGoesOutAtTheNextTake) {
   const std::vector<std::int16_t>& frames = p.backend.records.at(0).played;
   const std::vector<std::int16_t> expected = p.expected();
   const std::vector<TimedValue> writes = p.writes();
-  const host::FrameClock clock(p.output.rate_hz(), clock_hz);
+  const pc::FrameClock clock(p.output.rate_hz(), clock_hz);
   const auto from = static_cast<std::ptrdiff_t>(clock.frame_at(writes[second].at));
   const std::vector<std::int16_t> second_playback(expected.begin() + from, expected.end());
   const auto found = std::search(frames.begin(), frames.end(), second_playback.begin(),
@@ -294,7 +294,7 @@ TEST(SoundOutput, AStallIsOneOverrunAndLeavesNoDelayBehind) {
   const DeviceRecord& device = p.backend.records.at(0);
   const std::vector<TimedValue> writes = p.writes();
   // The last writes are queued as close to the device as before the stall.
-  const host::FrameClock clock(p.output.rate_hz(), clock_hz);
+  const pc::FrameClock clock(p.output.rate_hz(), clock_hz);
   const std::vector<std::int16_t> expected = p.expected();
   const std::vector<std::int16_t> tail(expected.end() - 4800, expected.end());
   const auto found =

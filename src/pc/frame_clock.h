@@ -5,7 +5,7 @@
 
 #include "pc/cycles.h"
 
-namespace host {
+namespace pc {
 
 // Maps the emulated CPU's cycles to the frames of a stream at a fixed rate:
 // frame f covers the cycles from f * clock / rate on. The clock counts in
@@ -20,13 +20,13 @@ class FrameClock {
         frame_whole_(cycles_per_s_ / frames_per_s_),
         frame_part_(cycles_per_s_ % frames_per_s_) {}
 
-  std::uint64_t frame_at(pc::Cycles at) const {
+  std::uint64_t frame_at(Cycles at) const {
     return static_cast<std::uint64_t>(Wide{at} * frames_per_s_ / cycles_per_s_);
   }
   // How many frames begin before cycle `at`, each at its exact moment
   // f * clock / rate: the frames that sample a converter before its write
   // at `at`.
-  std::uint64_t frames_before(pc::Cycles at) const {
+  std::uint64_t frames_before(Cycles at) const {
     return static_cast<std::uint64_t>((Wide{at} * frames_per_s_ + cycles_per_s_ - 1) /
                                       cycles_per_s_);
   }
@@ -39,11 +39,11 @@ class FrameClock {
    public:
     Walk(const FrameClock& clock, std::uint64_t f) : clock_(&clock) { seek(f); }
     std::uint64_t frame() const { return frame_; }
-    pc::Cycles first_cycle() const { return whole_ + (part_ != 0 ? 1 : 0); }
+    Cycles first_cycle() const { return whole_ + (part_ != 0 ? 1 : 0); }
     void seek(std::uint64_t f) {
       const Wide cycles = Wide{f} * clock_->cycles_per_s_;
       frame_ = f;
-      whole_ = static_cast<pc::Cycles>(cycles / clock_->frames_per_s_);
+      whole_ = static_cast<Cycles>(cycles / clock_->frames_per_s_);
       part_ = static_cast<std::uint64_t>(cycles % clock_->frames_per_s_);
     }
     void step() {
@@ -59,7 +59,7 @@ class FrameClock {
    private:
     const FrameClock* clock_;
     std::uint64_t frame_ = 0;
-    pc::Cycles whole_ = 0;    // the frame's start, f * clock / rate, in whole cycles
+    Cycles whole_ = 0;        // the frame's start, f * clock / rate, in whole cycles
     std::uint64_t part_ = 0;  // and the fraction left, over frames_per_s_
   };
 
@@ -70,8 +70,8 @@ class FrameClock {
   int rate_hz_;
   std::uint64_t frames_per_s_;  // both scaled by per_hz
   std::uint64_t cycles_per_s_;
-  pc::Cycles frame_whole_;    // a frame's length in cycles
+  Cycles frame_whole_;        // a frame's length in cycles
   std::uint64_t frame_part_;  // and its fraction, over frames_per_s_
 };
 
-}  // namespace host
+}  // namespace pc
