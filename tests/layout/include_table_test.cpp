@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -73,8 +74,21 @@ std::string check(const Include& include) {
          include.header;
 }
 
+// The header of a line `#include "folder/name.h"`, if the line is one.
+std::optional<std::string> quoted_include(const std::string& line) {
+  constexpr std::string_view directive = "#include \"";
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line.compare(start, directive.size(), directive) != 0)
+    return std::nullopt;
+  start += directive.size();
+  std::size_t end = line.find('"', start);
+  if (end == std::string::npos) return std::nullopt;
+  std::string header = line.substr(start, end - start);
+  if (header.find('/') == std::string::npos) return std::nullopt;
+  return header;
+}
+
 std::vector<Include> includes_under(const fs::path& src) {
-  static const std::regex quoted(R"(^\s*#\s*include\s+"([a-z_0-9]+/[^"]+)\")");
   std::vector<Include> found;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     const std::string extension = entry.path().extension().string();
@@ -83,9 +97,8 @@ std::vector<Include> includes_under(const fs::path& src) {
     int number = 0;
     for (std::string text; std::getline(in, text);) {
       ++number;
-      std::smatch match;
-      if (std::regex_search(text, match, quoted))
-        found.push_back({fs::relative(entry.path(), src).string(), number, match[1]});
+      if (std::optional<std::string> header = quoted_include(text))
+        found.push_back({fs::relative(entry.path(), src).string(), number, *header});
     }
   }
   return found;

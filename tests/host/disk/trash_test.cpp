@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "host/disk/host_disk.h"
 #include "host/disk/trash.h"
@@ -57,13 +57,21 @@ TEST(Trash, AFileGoesWithItsTrashInfoAndComesBackWhole) {
   EXPECT_FALSE(fs::exists(dir / "K.RAW"));
   EXPECT_EQ(removal.trashed_as, home.trash() / "files" / "K.RAW");
   std::string info = read_text(home.trash() / "info" / "K.RAW.trashinfo");
-  std::regex form(
-      "\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
-  std::smatch parts;
-  ASSERT_TRUE(std::regex_match(info, parts, form)) << info;
-  EXPECT_EQ(parts[1].str(), (dir / "K.RAW").lexically_normal().string());
+  const std::string head = "[Trash Info]\nPath=", date_key = "\nDeletionDate=";
+  ASSERT_TRUE(info.starts_with(head)) << info;
+  const std::size_t path_end = info.find(date_key);
+  ASSERT_NE(path_end, std::string::npos) << info;
+  const std::string path = info.substr(head.size(), path_end - head.size());
+  const std::string date = info.substr(path_end + date_key.size());
+  int year, month, day, hour, minute, second;
+  EXPECT_EQ(date.size(), 20u) << date;  // YYYY-MM-DDThh:mm:ss and the line's end
+  EXPECT_EQ(std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d\n", &year, &month, &day, &hour,
+                        &minute, &second),
+            6)
+      << date;
+  EXPECT_EQ(path, (dir / "K.RAW").lexically_normal().string());
   // Put back where the .trashinfo says, the file is as it was.
-  fs::rename(removal.trashed_as, parts[1].str());
+  fs::rename(removal.trashed_as, path);
   EXPECT_EQ(dir.read("K.RAW"), contents);
   // The trash's folders are private.
   EXPECT_EQ(status_of(home.trash()).st_mode & 0777, 0700u);
