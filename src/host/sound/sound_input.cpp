@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace host {
@@ -10,8 +11,12 @@ namespace {
 constexpr double queue_seconds = 2.5;
 // Reads further apart than this are a new recording, not one that fell behind.
 constexpr double pause_seconds = 1.0;
-// A device that delivers nothing for this long has stopped.
-constexpr auto stall_limit = std::chrono::seconds(1);
+// A take waits this long for a device that delivers nothing before it goes
+// on with silence: a stream (re)opened on an idle sound server can take
+// 2 s to deliver its first block.
+constexpr auto stall_limit = std::chrono::seconds(5);
+// Reads closer together than this are a take under way.
+constexpr double reading_seconds = 0.010;
 }  // namespace
 
 void split_channels(const std::uint8_t* interleaved, int channels, std::size_t frames,
@@ -31,6 +36,7 @@ SoundInput::SoundInput(double clock_hz, AudioBackend& backend, pc::WallClock& wa
       frames_(format_.rate_hz, clock_hz),
       ring_(static_cast<std::size_t>(queue_seconds * format_.rate_hz / block_frames)),
       channels_(format_.channels),
+      clock_hz_(clock_hz),
       pause_limit_(static_cast<pc::Cycles>(pause_seconds * clock_hz)) {
   device_->start();
 }
@@ -45,6 +51,8 @@ void SoundInput::close_device() {
 }
 
 void SoundInput::advance_to(pc::Cycles now) {
+  reading_ = device_ && anchored_ &&
+             now - last_read_at_ < static_cast<pc::Cycles>(reading_seconds * clock_hz_);
   if (device_ && now - last_read_at_ > pause_limit_) {
     close_device();
     // With the callback gone this thread may empty the queue: the next
@@ -75,49 +83,68 @@ void SoundInput::capture(void* self, std::uint8_t* stream, std::size_t bytes) {
   input.wall_.wake_one(input.deliveries_);
 }
 
-bool SoundInput::next_block() {
-  const auto deadline = wall_.now() + stall_limit;
+bool SoundInput::next_block(pc::WallClock::Duration limit) {
+  const auto deadline = wall_.now() + limit;
   for (;;) {
     // Read before the pop: a delivery after it changes the word, so the
     // wait below cannot miss it.
     const std::uint32_t seen = deliveries_.load(std::memory_order_acquire);
     if (ring_.pop(&current_, 1) == 1) return true;
     const auto left = deadline - wall_.now();
-    if (left <= pc::WallClock::Duration::zero()) {
-      stalled_.store(true, std::memory_order_relaxed);
-      return false;
-    }
+    if (left <= pc::WallClock::Duration::zero()) return false;
     wall_.wait_for_change(deliveries_, seen, left);
   }
 }
 
-void SoundInput::anchor(std::uint64_t frame) {
+bool SoundInput::anchor(std::uint64_t frame) {
   // The newest block whole: the reads that follow have it to go through
-  // while the next one is captured.
+  // while the next one is captured. After a stall the device is only
+  // looked at, so that a take does not wait for it again and again.
   bool any = current_.count > 0;
   while (ring_.pop(&current_, 1) == 1) any = true;
-  if (!any && !next_block()) return;
+  if (!any && !next_block(stalled_ ? pc::WallClock::Duration::zero() : stall_limit)) {
+    stalled_ = true;
+    anchored_ = false;
+    return false;
+  }
   offset_ = static_cast<std::int64_t>(current_.first) - static_cast<std::int64_t>(frame);
   anchored_ = true;
+  stalled_ = false;
+  return true;
+}
+
+bool SoundInput::open_device() {
+  if (device_) return true;
+  try {
+    device_ = backend_.open(AudioDirection::capture, format_, {}, &SoundInput::capture, this);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  device_->start();
+  return true;
+}
+
+std::uint8_t SoundInput::silence(pc::Cycles at) {
+  // Counted from read to read, so that a take's silence is its length
+  // however sparse its reads.
+  if (silent_) silent_cycles_.fetch_add(at - last_read_at_, std::memory_order_relaxed);
+  silent_ = true;
+  last_read_at_ = at;
+  return 128;
 }
 
 std::uint8_t SoundInput::sample(pc::InputChannel channel, pc::Cycles at) {
-  if (stalled()) return 128;
-  if (!device_) {
-    try {
-      device_ = backend_.open(AudioDirection::capture, format_, {}, &SoundInput::capture, this);
-    } catch (const std::runtime_error&) {
-      stalled_.store(true, std::memory_order_relaxed);
-      return 128;
-    }
-    device_->start();
-  }
+  if (!open_device()) return silence(at);
   const std::uint64_t frame = frames_.frame_at(at);
-  if (!anchored_ || at - last_read_at_ > pause_limit_) anchor(frame);
-  last_read_at_ = at;
+  if ((!anchored_ || at - last_read_at_ > pause_limit_) && !anchor(frame)) return silence(at);
   auto wanted = static_cast<std::uint64_t>(static_cast<std::int64_t>(frame) + offset_);
   while (wanted >= current_.first + current_.count) {
-    if (!next_block()) return 128;
+    if (!next_block(stall_limit)) {
+      // The device has stopped delivering: the next read looks again.
+      stalled_ = true;
+      anchored_ = false;
+      return silence(at);
+    }
     if (current_.first > wanted) {
       // The queue overflowed while the program fell behind: these frames are gone.
       overruns_.fetch_add(1, std::memory_order_relaxed);
@@ -125,14 +152,24 @@ std::uint8_t SoundInput::sample(pc::InputChannel channel, pc::Cycles at) {
       wanted = current_.first;
     }
   }
+  silent_ = false;
+  last_read_at_ = at;
   const CapturedFrame& f = current_.frames[wanted - current_.first];
   return channel == pc::InputChannel::one ? f.one : f.two;
+}
+
+double SoundInput::silent_seconds() const {
+  return static_cast<double>(silent_cycles_.load(std::memory_order_relaxed)) / clock_hz_;
 }
 
 std::string SoundInput::status_text() const {
   std::string text = "sound in " + std::to_string(rate_hz()) + " Hz";
   if (std::uint64_t n = overruns()) text += ", " + std::to_string(n) + " overruns";
-  if (stalled()) text += ", stopped";
+  if (const double silent = silent_seconds(); silent > 0) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, ", %.1f s silent", silent);
+    text += seconds;
+  }
   return text;
 }
 
