@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -216,6 +217,36 @@ TEST(SoundDevice, EveryTakeFromAPulseAudioSourceHoldsTheToneItHeard) {
     const std::vector<std::uint8_t> first_half(take.begin(), take.begin() + take.size() / 2);
     EXPECT_NEAR(rising_crossings(first_half) * 2 / seconds, 440, 440 * 0.03);
   }
+}
+
+// A capture source that stops delivering (the null sink suspended under
+// its monitor): a take waits a few seconds, goes on with silence and says
+// so, and the program ends when its keys do; a break during the wait ends
+// it at once. Closing the stuck device used to hold the program for good.
+TEST(SoundDevice, ACaptureSourceThatStopsNeitherHangsTheProgramNorHoldsABreak) {
+  testing_support::PrivateSoundServer server("test_sink");
+  ASSERT_TRUE(server.running()) << "pulseaudio would not start";
+  ASSERT_EQ(server.command("pactl set-default-source test_sink.monitor && "
+                           "pactl suspend-sink test_sink 1"),
+            0);
+  ScratchFolder dir;
+  dir.write("keys", "r<wait 100> <wait 2000>q");
+  RunOptions pulse;
+  for (const auto& [name, value] : server.environment()) pulse.environment[name] = value;
+  const std::vector<std::string> arguments{"--input=sound", "--output=none", "--speed=realtime",
+                                           "--keys=keys"};
+  auto started = std::chrono::steady_clock::now();
+  auto ended = run_quillmere(arguments, dir.path(), pulse);
+  EXPECT_EQ(ended.exit_status, 0) << ended.err;
+  EXPECT_NE(ended.err.find(" s silent"), std::string::npos) << ended.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+
+  pulse.signal_after = std::chrono::milliseconds(2500);  // while the take waits
+  pulse.signal_number = SIGINT;
+  started = std::chrono::steady_clock::now();
+  auto broken = run_quillmere(arguments, dir.path(), pulse);
+  EXPECT_EQ(broken.exit_status, 130) << broken.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3500));
 }
 
 // In realtime the detector follows the live input: here SDL's disk audio

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "pc/machine_stop.h"
+
 namespace host {
 
 namespace {
@@ -15,6 +17,10 @@ constexpr double pause_seconds = 1.0;
 // on with silence: a stream (re)opened on an idle sound server can take
 // 2 s to deliver its first block.
 constexpr auto stall_limit = std::chrono::seconds(5);
+// While a device wakes from a stall, a read waits this long for each block.
+constexpr auto recovery_limit = std::chrono::milliseconds(100);
+// A wait for the device looks for a break this often.
+constexpr auto break_slice = std::chrono::milliseconds(10);
 // Reads closer together than this are a take under way.
 constexpr double reading_seconds = 0.010;
 }  // namespace
@@ -26,9 +32,11 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
     out[f] = {interleaved[0], interleaved[second]};
 }
 
-SoundInput::SoundInput(double clock_hz, AudioBackend& backend, pc::WallClock& wall)
+SoundInput::SoundInput(double clock_hz, AudioBackend& backend, pc::WallClock& wall,
+                       const std::atomic<int>* break_status)
     : backend_(backend),
       wall_(wall),
+      break_status_(break_status),
       format_((device_ = backend.open(AudioDirection::capture, wanted,
                                       {.rate = true, .channels = true, .period = false},
                                       &SoundInput::capture, this))
@@ -89,27 +97,49 @@ bool SoundInput::next_block(pc::WallClock::Duration limit) {
     // Read before the pop: a delivery after it changes the word, so the
     // wait below cannot miss it.
     const std::uint32_t seen = deliveries_.load(std::memory_order_acquire);
-    if (ring_.pop(&current_, 1) == 1) return true;
+    if (ring_.pop(&current_, 1) == 1) {
+      note_delivery();
+      return true;
+    }
     const auto left = deadline - wall_.now();
     if (left <= pc::WallClock::Duration::zero()) return false;
-    wall_.wait_for_change(deliveries_, seen, left);
+    wall_.wait_for_change(deliveries_, seen, std::min<pc::WallClock::Duration>(left, break_slice));
+    if (break_status_ != nullptr) {
+      if (const int status = break_status_->load(std::memory_order_relaxed); status != 0)
+        throw pc::MachineStop{pc::MachineStop::Why::break_requested, status};
+    }
   }
+}
+
+void SoundInput::note_delivery() {
+  // A device that has delivered a tenth of a second since its stall is
+  // delivering again; a stray block is not enough.
+  if (stalled_ && (delivered_since_stall_ += current_.count) >=
+                      static_cast<std::uint64_t>(format_.rate_hz / 10))
+    stalled_ = false;
+}
+
+void SoundInput::note_stall() {
+  stalled_ = true;
+  anchored_ = false;
+  delivered_since_stall_ = 0;
 }
 
 bool SoundInput::anchor(std::uint64_t frame) {
   // The newest block whole: the reads that follow have it to go through
   // while the next one is captured. After a stall the device is only
-  // looked at, so that a take does not wait for it again and again.
+  // looked at, so that a take does not wait for it read after read.
   bool any = current_.count > 0;
-  while (ring_.pop(&current_, 1) == 1) any = true;
+  while (ring_.pop(&current_, 1) == 1) {
+    note_delivery();
+    any = true;
+  }
   if (!any && !next_block(stalled_ ? pc::WallClock::Duration::zero() : stall_limit)) {
-    stalled_ = true;
-    anchored_ = false;
+    note_stall();
     return false;
   }
   offset_ = static_cast<std::int64_t>(current_.first) - static_cast<std::int64_t>(frame);
   anchored_ = true;
-  stalled_ = false;
   return true;
 }
 
@@ -127,7 +157,8 @@ bool SoundInput::open_device() {
 std::uint8_t SoundInput::silence(pc::Cycles at) {
   // Counted from read to read, so that a take's silence is its length
   // however sparse its reads.
-  if (silent_) silent_cycles_.fetch_add(at - last_read_at_, std::memory_order_relaxed);
+  if (silent_ && at - last_read_at_ <= pause_limit_)
+    silent_cycles_.fetch_add(at - last_read_at_, std::memory_order_relaxed);
   silent_ = true;
   last_read_at_ = at;
   return 128;
@@ -139,10 +170,10 @@ std::uint8_t SoundInput::sample(pc::InputChannel channel, pc::Cycles at) {
   if ((!anchored_ || at - last_read_at_ > pause_limit_) && !anchor(frame)) return silence(at);
   auto wanted = static_cast<std::uint64_t>(static_cast<std::int64_t>(frame) + offset_);
   while (wanted >= current_.first + current_.count) {
-    if (!next_block(stall_limit)) {
+    // Waking after a stall, the device gets a short wait for each block.
+    if (!next_block(stalled_ ? recovery_limit : stall_limit)) {
       // The device has stopped delivering: the next read looks again.
-      stalled_ = true;
-      anchored_ = false;
+      note_stall();
       return silence(at);
     }
     if (current_.first > wanted) {

@@ -37,14 +37,15 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
 // read tries the device again. A device not read for a second is closed,
 // so that an idle program costs nothing; the next read opens it again and
 // waits for its first frames. The device comes from `backend`; waits for
-// it are measured on `wall`.
+// it are measured on `wall`, and a break (`break_status` non-zero) ends them.
 class SoundInput : public pc::AnalogInput {
  public:
   // What the input asks of a device: both channels at 48 kHz, 8 bits.
   static constexpr AudioFormat wanted{48000, 2, 480, SampleType::u8};
 
   // Throws std::runtime_error when no capture device opens.
-  SoundInput(double clock_hz, AudioBackend& backend, pc::WallClock& wall);
+  SoundInput(double clock_hz, AudioBackend& backend, pc::WallClock& wall,
+             const std::atomic<int>* break_status = nullptr);
   ~SoundInput() override;
 
   std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override;
@@ -75,10 +76,13 @@ class SoundInput : public pc::AnalogInput {
   bool open_device();
   bool anchor(std::uint64_t frame);
   bool next_block(pc::WallClock::Duration limit);
+  void note_delivery();
+  void note_stall();
   std::uint8_t silence(pc::Cycles at);
 
   AudioBackend& backend_;
   pc::WallClock& wall_;
+  const std::atomic<int>* break_status_;
   std::unique_ptr<AudioDevice> device_;  // opened first, by format_'s initialiser
   AudioFormat format_;                   // what the device granted, asked for again on reopening
   FrameClock frames_;
@@ -93,7 +97,8 @@ class SoundInput : public pc::AnalogInput {
   double clock_hz_;
   Block current_;
   bool anchored_ = false;
-  bool stalled_ = false;     // the device delivered nothing within the limit
+  bool stalled_ = false;  // the device delivered nothing within the limit
+  std::uint64_t delivered_since_stall_ = 0;
   bool reading_ = false;     // a take reads the device now
   bool silent_ = false;      // the last read was answered with silence
   std::int64_t offset_ = 0;  // device frame number minus frame of the emulated time

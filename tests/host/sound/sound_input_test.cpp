@@ -162,4 +162,20 @@ TEST(SoundInput, ASilentTakeIsToldAndTheNextTakeTriesTheDeviceAgain) {
   EXPECT_NEAR(c.input.silent_seconds(), take_seconds, 0.001);  // no more than before
 }
 
+// A break while a take waits for a device that delivers nothing ends the
+// wait then, with the break's status.
+TEST(SoundInput, ABreakEndsTheWaitForTheDevice) {
+  std::atomic<int> break_status{0};
+  ManualCapture device(testing_support::random_bytes(2 * device_rate_hz, 25));
+  host::SoundInput input(RealtimeCapture::clock_hz, device.backend, device.wall, &break_status);
+  device.backend.device(host::AudioDirection::capture)->hold_until(60s);
+  device.wall.at(1s, [&] { break_status.store(130); });
+  TestMachine m("x", RealtimeCapture::realtime_on(device.wall, input));
+  const std::optional<pc::MachineStop> stop = m.call(sampling::READ);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->why, pc::MachineStop::Why::break_requested);
+  EXPECT_EQ(stop->exit_status, 130);
+  EXPECT_LT(device.wall.now(), 1s + 20ms);
+}
+
 }  // namespace
