@@ -57,20 +57,27 @@ struct Relay {
 class DeviceCloser : public std::enable_shared_from_this<DeviceCloser> {
  public:
   void start() {
-    std::thread([self = shared_from_this()] { self->run(); }).detach();
+    thread_ = std::thread([self = shared_from_this()] { self->run(); });
   }
   void close(SDL_AudioDeviceID id, std::unique_ptr<Relay> relay) {
     std::lock_guard lock(mutex_);
     pending_.push_back({id, std::move(relay)});
     changed_.notify_all();
   }
-  // Waits up to `limit` for every close asked, then ends the thread; false
-  // when one has not finished.
+  // Waits up to `limit` for every close asked and ends the thread; false
+  // when a close has not finished, whose thread is then left to run on.
   bool finish(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    const bool done = changed_.wait_for(lock, limit, [this] { return pending_.empty() && !busy_; });
-    stop_ = true;
-    changed_.notify_all();
+    bool done = false;
+    {
+      std::unique_lock lock(mutex_);
+      done = changed_.wait_for(lock, limit, [this] { return pending_.empty() && !busy_; });
+      stop_ = true;
+      changed_.notify_all();
+    }
+    if (done)
+      thread_.join();  // the sound library's own data for the thread goes with it
+    else
+      thread_.detach();
     return done;
   }
 
@@ -100,6 +107,7 @@ class DeviceCloser : public std::enable_shared_from_this<DeviceCloser> {
   std::condition_variable changed_;
   std::deque<Pending> pending_;
   bool busy_ = false, stop_ = false;
+  std::thread thread_;
 };
 
 namespace {
