@@ -27,6 +27,9 @@ class AnalogInput {
   }
   // Emulated time has reached `now` (about once a millisecond).
   virtual void advance_to(Cycles now) { (void)now; }
+  // True while a device's capture is being read at its own pace, which
+  // realtime then follows.
+  virtual bool paces() const { return false; }
 };
 
 // Where the D/A converter's output goes. Called on the program's thread only.

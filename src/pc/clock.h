@@ -53,8 +53,9 @@ class Clock {
   void set_time_limit(Cycles limit);
   // Called about once per millisecond of emulated time (screen refresh).
   void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
-  // True while a sound device plays the card's output: its consumption then
-  // paces realtime (the tick waits for it) instead of the wall clock.
+  // True while a sound device plays the card's output or is read for its
+  // input: its pace then sets realtime's (the tick, or the read, waits for
+  // it) instead of the wall clock.
   void set_device_pace(std::function<bool()> paces) { device_paces_ = std::move(paces); }
 
  private:

@@ -40,7 +40,8 @@ class ConverterCard : public PortDevice {
     output_.advance_to(clock_.now());
     held_ = input_.held_from(channel_, clock_.now());
   }
-  bool output_paces() const { return output_.paces(); }
+  // A device behind either side sets the pace of realtime.
+  bool device_paces() const { return output_.paces() || input_.paces(); }
 
  private:
   const Clock& clock_;

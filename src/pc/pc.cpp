@@ -51,7 +51,7 @@ Pc::Pc(const PcConfig& config, const Hosts& hosts)
     speaker.tick();
     activity.tick(clock.now());
   });
-  clock.set_device_pace([this] { return card.output_paces(); });
+  clock.set_device_pace([this] { return card.device_paces(); });
 }
 
 void Pc::cli() {

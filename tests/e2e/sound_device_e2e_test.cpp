@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -157,6 +158,95 @@ TEST(SoundDevice, PlaybackThroughAPulseAudioNullSinkIsTheWholeTone) {
   const double pitch_hz = rate_hz / period_samples;
   EXPECT_NEAR(rising / seconds, pitch_hz, pitch_hz * 0.01);
   EXPECT_LT(longest_quiet, 48000 / pitch_hz);
+}
+
+// Rising crossings of the middle, with a margin against noise.
+int rising_crossings(const std::vector<std::uint8_t>& take) {
+  int rising = 0;
+  bool low = false;
+  for (std::uint8_t v : take) {
+    if (v < 118) low = true;
+    if (low && v > 138) {
+      ++rising;
+      low = false;
+    }
+  }
+  return rising;
+}
+
+// A 440 Hz tone played into a private PulseAudio server's null sink, whose
+// monitor is the default source, recorded with `r` take after take: soon
+// after start (the server's first capture stream is slow to deliver), then
+// after 1.5 s and 3 s at the menu (the device closed at rest meanwhile).
+// Every take holds the tone at its pitch, from its first sample to its last.
+TEST(SoundDevice, EveryTakeFromAPulseAudioSourceHoldsTheToneItHeard) {
+  testing_support::PrivateSoundServer server("test_sink");
+  ASSERT_TRUE(server.running()) << "pulseaudio would not start";
+  ScratchFolder dir;
+  const std::string pid = (dir / "pacat.pid").string();
+  ASSERT_EQ(server.command("pactl set-default-source test_sink.monitor && "
+                           "(sox -V1 -n -t raw -r 48000 -c 1 -e signed -b 16 - synth 60 sine 440 "
+                           "gain -3 | pacat --raw --format=s16le --channels=1 --rate=48000 "
+                           "-d test_sink) >/dev/null 2>&1 & echo $! >'" +
+                           pid + "'"),
+            0);
+  // 192 times * take BUFSIZE to 0x3FFF: takes of 16,383 samples.
+  std::string keys = std::string(192, '*') + "<wait 300>";
+  for (const char* take : {"1", "2", "3"}) {
+    if (take[0] == '2') keys += "<wait 1500>";
+    if (take[0] == '3') keys += "<wait 3000>";
+    keys += std::string("r<wait 100> <wait 1500>jT") + take + ".RAW<Enter>";
+  }
+  dir.write("keys", keys + "q");
+  RunOptions pulse;
+  for (const auto& [name, value] : server.environment()) pulse.environment[name] = value;
+  auto result = run_quillmere({"--input=sound", "--output=none", "--speed=realtime", "--keys=keys"},
+                              dir.path(), pulse);
+  std::system(("kill $(cat '" + pid + "')").c_str());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");  // no silence, no overrun
+
+  const double read_rate_hz = pc::timing::default_clock_hz / sampling::read_period(10);
+  for (const char* name : {"T1.RAW", "T2.RAW", "T3.RAW"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> take = testing_support::read_bytes((dir / name).string());
+    ASSERT_EQ(take.size(), 0x3FFFu);
+    const double seconds = static_cast<double>(take.size()) / read_rate_hz;
+    EXPECT_NEAR(rising_crossings(take) / seconds, 440, 440 * 0.02);
+    // The tone from the first sample on: the first half holds half the crossings.
+    const std::vector<std::uint8_t> first_half(take.begin(), take.begin() + take.size() / 2);
+    EXPECT_NEAR(rising_crossings(first_half) * 2 / seconds, 440, 440 * 0.03);
+  }
+}
+
+// A capture source that stops delivering (the null sink suspended under
+// its monitor): a take waits a few seconds, goes on with silence and says
+// so, and the program ends when its keys do; a break during the wait ends
+// it at once. Closing the stuck device used to hold the program for good.
+TEST(SoundDevice, ACaptureSourceThatStopsNeitherHangsTheProgramNorHoldsABreak) {
+  testing_support::PrivateSoundServer server("test_sink");
+  ASSERT_TRUE(server.running()) << "pulseaudio would not start";
+  ASSERT_EQ(server.command("pactl set-default-source test_sink.monitor && "
+                           "pactl suspend-sink test_sink 1"),
+            0);
+  ScratchFolder dir;
+  dir.write("keys", "r<wait 100> <wait 2000>q");
+  RunOptions pulse;
+  for (const auto& [name, value] : server.environment()) pulse.environment[name] = value;
+  const std::vector<std::string> arguments{"--input=sound", "--output=none", "--speed=realtime",
+                                           "--keys=keys"};
+  auto started = std::chrono::steady_clock::now();
+  auto ended = run_quillmere(arguments, dir.path(), pulse);
+  EXPECT_EQ(ended.exit_status, 0) << ended.err;
+  EXPECT_NE(ended.err.find(" s silent"), std::string::npos) << ended.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+
+  pulse.signal_after = std::chrono::milliseconds(2500);  // while the take waits
+  pulse.signal_number = SIGINT;
+  started = std::chrono::steady_clock::now();
+  auto broken = run_quillmere(arguments, dir.path(), pulse);
+  EXPECT_EQ(broken.exit_status, 130) << broken.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3500));
 }
 
 // In realtime the detector follows the live input: here SDL's disk audio

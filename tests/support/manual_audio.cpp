@@ -14,14 +14,30 @@ void ManualWallClock::run_until(Duration end, const std::atomic<std::uint32_t>* 
                                 std::uint32_t seen) {
   for (;;) {
     if (word != nullptr && word->load() != seen) return;
-    ManualAudioDevice* due = nullptr;
-    for (ManualAudioDevice* device : devices_) {
-      const std::optional<Duration> at = device->next_take();
-      if (at && *at <= end && (due == nullptr || *at < *due->next_take())) due = device;
+    // The earliest of the devices' takes and the events due by `end`.
+    ManualAudioDevice* device = nullptr;
+    Duration next = end;
+    for (ManualAudioDevice* d : devices_) {
+      const std::optional<Duration> at = d->next_take();
+      if (at && *at <= next && (device == nullptr || *at < next)) {
+        device = d;
+        next = *at;
+      }
     }
-    if (due == nullptr) break;
-    now_ = std::max(now_, *due->next_take());
-    due->take();
+    auto event = events_.end();
+    for (auto e = events_.begin(); e != events_.end(); ++e)
+      if (e->at <= next && (event == events_.end() || e->at < event->at)) event = e;
+    if (event != events_.end() && (device == nullptr || event->at <= next)) {
+      now_ = std::max(now_, event->at);
+      const std::function<void()> run = std::move(event->run);
+      events_.erase(event);
+      run();
+    } else if (device != nullptr) {
+      now_ = std::max(now_, next);
+      device->take();
+    } else {
+      break;
+    }
   }
   now_ = std::max(now_, end);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,8 @@ class ManualWallClock : public pc::WallClock {
     run_until(now_ + timeout, &word, seen);
   }
   void wake_one(const std::atomic<std::uint32_t>&) override {}
+  // `event` runs once this clock reaches `t`, as another thread would act then.
+  void at(Duration t, std::function<void()> event) { events_.push_back({t, std::move(event)}); }
 
   // Devices in being, oldest first; each attaches itself while it lives.
   const std::vector<ManualAudioDevice*>& devices() const { return devices_; }
@@ -39,8 +42,13 @@ class ManualWallClock : public pc::WallClock {
   // that changes `word`.
   void run_until(Duration end, const std::atomic<std::uint32_t>* word, std::uint32_t seen);
 
+  struct Event {
+    Duration at;
+    std::function<void()> run;
+  };
   Duration now_{};
   std::vector<ManualAudioDevice*> devices_;
+  std::vector<Event> events_;
 };
 
 // What a manual device has done: each take with its time.

@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -23,6 +24,12 @@ class PrivateSoundServer {
     char pattern[] = "/tmp/quillmere-pulse-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
+    // libpulse keeps an allocation past SDL's quit (SDL 2.26): the
+    // library's leak, kept out of a sanitized program's report.
+    if (FILE* suppressions = std::fopen(file("leaks.supp").c_str(), "w")) {
+      std::fputs("leak:libpulse.so\n", suppressions);
+      std::fclose(suppressions);
+    }
     running_ = script("start '" + dir_ + "' " + sink + " " + source) == 0;
   }
   ~PrivateSoundServer() {
@@ -34,12 +41,14 @@ class PrivateSoundServer {
 
   bool running() const { return running_; }
   std::string file(const std::string& name) const { return dir_ + "/" + name; }
-  // What a client of this server needs, SDL's choice of driver included.
+  // What a client of this server needs, SDL's choice of driver included
+  // (and the sanitizer's list of the library's leaks).
   std::vector<std::pair<std::string, std::string>> environment() const {
     return {{"XDG_RUNTIME_DIR", dir_},
             {"PULSE_RUNTIME_PATH", dir_ + "/pulse"},
             {"HOME", dir_},
-            {"SDL_AUDIODRIVER", "pulseaudio"}};
+            {"SDL_AUDIODRIVER", "pulseaudio"},
+            {"LSAN_OPTIONS", "suppressions=" + file("leaks.supp") + ":print_suppressions=0"}};
   }
   // Runs `shell_command` as a client of this server; its exit status.
   int command(const std::string& shell_command) const {

@@ -33,12 +33,12 @@ std::unique_ptr<AudioFileInput> open_input(const Options& o) {
 
 // A device the options name must open; the default one may fail, and the
 // program then goes on without it, saying so.
-template <typename Device>
-std::unique_ptr<Device> open_sound_device(SoundDevices& sound, bool named, double cpu_hz,
-                                          const char* instead) {
+template <typename Device, typename Make>
+std::unique_ptr<Device> open_sound_device(SoundDevices& sound, bool named, const char* instead,
+                                          const Make& make) {
   try {
     if (!sound.backend) sound.backend = std::make_unique<SdlAudioBackend>();
-    return std::make_unique<Device>(cpu_hz, *sound.backend, pc::system_wall_clock());
+    return make(*sound.backend);
   } catch (const std::runtime_error& e) {
     if (named) throw;
     std::fprintf(stderr, "quillmere: %s; %s\n", e.what(), instead);
@@ -51,12 +51,17 @@ std::unique_ptr<Device> open_sound_device(SoundDevices& sound, bool named, doubl
 SoundDevices open_sound_devices(const Options& o) {
   SoundDevices sound;
   const bool headless = !o.keys.empty();
+  pc::WallClock& wall = pc::system_wall_clock();
   if (o.input == "sound" && o.input2.empty() && (o.input_given || !headless))
-    sound.input =
-        open_sound_device<SoundInput>(sound, o.input_given, o.cpu_hz, "the input is silence");
+    sound.input = open_sound_device<SoundInput>(
+        sound, o.input_given, "the input is silence", [&](AudioBackend& backend) {
+          return std::make_unique<SoundInput>(o.cpu_hz, backend, wall, &break_request());
+        });
   if (o.outputs_sound() && (o.output_given || !headless))
-    sound.output =
-        open_sound_device<SoundOutput>(sound, o.output_given, o.cpu_hz, "there is no output");
+    sound.output = open_sound_device<SoundOutput>(
+        sound, o.output_given, "there is no output", [&](AudioBackend& backend) {
+          return std::make_unique<SoundOutput>(o.cpu_hz, backend, wall);
+        });
   return sound;
 }
 

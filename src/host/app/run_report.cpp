@@ -8,7 +8,7 @@ namespace host {
 
 namespace {
 void report_sound_trouble(const SoundDevices& sound) {
-  if (sound.input && (sound.input->overruns() > 0 || sound.input->stalled()))
+  if (sound.input && (sound.input->overruns() > 0 || sound.input->silent_seconds() > 0))
     std::fprintf(stderr, "quillmere: %s\n", sound.input->status_text().c_str());
   if (sound.output && (sound.output->underruns() > 0 || sound.output->overruns() > 0))
     std::fprintf(stderr, "quillmere: %s\n", sound.output->status_text().c_str());

@@ -4,9 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace host {
 
@@ -38,6 +43,74 @@ class StderrSilenced {
   int saved_;
 };
 
+// What SDL's thread calls back through: it outlives the device object
+// until SDL has closed the device.
+struct Relay {
+  AudioCallback callback;
+  void* client;
+  bool closed = false;  // under SDL's device lock
+};
+}  // namespace
+
+// Closes devices, one after another, on its own thread; shared with that
+// thread, so that a close that never ends keeps what it uses.
+class DeviceCloser : public std::enable_shared_from_this<DeviceCloser> {
+ public:
+  void start() {
+    thread_ = std::thread([self = shared_from_this()] { self->run(); });
+  }
+  void close(SDL_AudioDeviceID id, std::unique_ptr<Relay> relay) {
+    std::lock_guard lock(mutex_);
+    pending_.push_back({id, std::move(relay)});
+    changed_.notify_all();
+  }
+  // Waits up to `limit` for every close asked and ends the thread; false
+  // when a close has not finished, whose thread is then left to run on.
+  bool finish(std::chrono::milliseconds limit) {
+    bool done = false;
+    {
+      std::unique_lock lock(mutex_);
+      done = changed_.wait_for(lock, limit, [this] { return pending_.empty() && !busy_; });
+      stop_ = true;
+      changed_.notify_all();
+    }
+    if (done)
+      thread_.join();  // the sound library's own data for the thread goes with it
+    else
+      thread_.detach();
+    return done;
+  }
+
+ private:
+  struct Pending {
+    SDL_AudioDeviceID id;
+    std::unique_ptr<Relay> relay;
+  };
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+      if (pending_.empty()) return;
+      Pending next = std::move(pending_.front());
+      pending_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      SDL_CloseAudioDevice(next.id);
+      next.relay.reset();
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Pending> pending_;
+  bool busy_ = false, stop_ = false;
+  std::thread thread_;
+};
+
+namespace {
 SDL_AudioFormat sdl_sample(SampleType sample) {
   return sample == SampleType::s16 ? AUDIO_S16SYS : AUDIO_U8;
 }
@@ -45,16 +118,16 @@ SDL_AudioFormat sdl_sample(SampleType sample) {
 // One SDL audio device, opened paused.
 class SdlAudioDevice : public AudioDevice {
  public:
-  SdlAudioDevice(AudioDirection direction, const AudioFormat& wanted, AudioFreedom freedom,
-                 AudioCallback callback, void* client)
-      : callback_(callback), client_(client) {
+  SdlAudioDevice(DeviceCloser& closer, AudioDirection direction, const AudioFormat& wanted,
+                 AudioFreedom freedom, AudioCallback callback, void* client)
+      : closer_(closer), relay_(std::make_unique<Relay>(Relay{callback, client})) {
     SDL_AudioSpec asked{};
     asked.freq = wanted.rate_hz;
     asked.format = sdl_sample(wanted.sample);
     asked.channels = static_cast<Uint8>(wanted.channels);
     asked.samples = static_cast<Uint16>(wanted.period_frames);
     asked.callback = &SdlAudioDevice::run_callback;
-    asked.userdata = this;
+    asked.userdata = relay_.get();
     const int changes = (freedom.rate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0) |
                         (freedom.channels ? SDL_AUDIO_ALLOW_CHANNELS_CHANGE : 0) |
                         (freedom.period ? SDL_AUDIO_ALLOW_SAMPLES_CHANGE : 0);
@@ -77,37 +150,47 @@ class SdlAudioDevice : public AudioDevice {
   void start() override { SDL_PauseAudioDevice(id_, 0); }
   void close() override {
     if (id_ == 0) return;
-    SDL_CloseAudioDevice(id_);
+    // SDL calls back under this lock: once it is let go, no callback runs.
+    SDL_LockAudioDevice(id_);
+    relay_->closed = true;
+    SDL_UnlockAudioDevice(id_);
+    closer_.close(id_, std::move(relay_));
     id_ = 0;
   }
 
  private:
-  static void SDLCALL run_callback(void* self, Uint8* stream, int bytes) {
-    auto& device = *static_cast<SdlAudioDevice*>(self);
-    device.callback_(device.client_, stream, static_cast<std::size_t>(bytes));
+  static void SDLCALL run_callback(void* relay, Uint8* stream, int bytes) {
+    const auto& r = *static_cast<Relay*>(relay);
+    if (r.closed)
+      SDL_memset(stream, 0, static_cast<std::size_t>(bytes));  // silence until SDL has closed it
+    else
+      r.callback(r.client, stream, static_cast<std::size_t>(bytes));
   }
 
-  AudioCallback callback_;
-  void* client_;
+  DeviceCloser& closer_;
+  std::unique_ptr<Relay> relay_;
   SDL_AudioDeviceID id_ = 0;
   AudioFormat granted_;
 };
 }  // namespace
 
-SdlAudioBackend::SdlAudioBackend() {
+SdlAudioBackend::SdlAudioBackend() : closer_(std::make_shared<DeviceCloser>()) {
   StderrSilenced quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     throw std::runtime_error(std::string("no sound: ") + SDL_GetError());
+  closer_->start();
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // A device whose close has not ended in this time is left to the
+  // process's end, and SDL with it: quitting would wait for that close.
+  if (closer_->finish(std::chrono::milliseconds(100))) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::unique_ptr<AudioDevice> SdlAudioBackend::open(AudioDirection direction,
                                                    const AudioFormat& wanted, AudioFreedom freedom,
                                                    AudioCallback callback, void* client) {
-  return std::make_unique<SdlAudioDevice>(direction, wanted, freedom, callback, client);
+  return std::make_unique<SdlAudioDevice>(*closer_, direction, wanted, freedom, callback, client);
 }
 
 }  // namespace host

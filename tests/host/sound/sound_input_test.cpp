@@ -14,6 +14,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::MachineHosts;
 using testing_support::ManualAudioBackend;
 using testing_support::ManualWallClock;
@@ -66,7 +67,7 @@ TEST(SoundInput, RecordingFromTheDeviceEqualsItsInput) {
     EXPECT_NE(find_run(*channel, s.BUFFER.data(), s.BUFSIZE), std::string::npos);
   }
   EXPECT_EQ(input.overruns(), 0u);
-  EXPECT_FALSE(input.stalled());
+  EXPECT_EQ(input.silent_seconds(), 0);
 }
 
 // A device nothing reads for a second is closed; the next recording opens
@@ -95,7 +96,85 @@ TEST(SoundInput, AnUnreadDeviceClosesAndTheNextReadOpensItAgain) {
     EXPECT_FALSE(input.device_open());
   }
   EXPECT_EQ(input.overruns(), 0u);
-  EXPECT_FALSE(input.stalled());
+  EXPECT_EQ(input.silent_seconds(), 0);
+}
+
+// A realtime machine reading a manual capture device, one READ period a
+// device frame, and the device's channel 1.
+struct RealtimeCapture {
+  static constexpr std::uint16_t rate = 10;
+  static constexpr double clock_hz =
+      static_cast<double>(device_rate_hz * sampling::read_period(rate));
+
+  explicit RealtimeCapture(std::uint32_t seed)
+      : device(testing_support::random_bytes(2 * 4 * device_rate_hz, seed)),
+        m("xxxx", realtime_on(device.wall, input)) {
+    const std::vector<std::uint8_t>& interleaved = device.backend.capture_source;
+    for (std::size_t f = 0; f < interleaved.size() / 2; ++f) left.push_back(interleaved[2 * f]);
+    m.program->state.RATE = rate;
+    m.program->state.BUFSIZE = 0x4000;
+  }
+  static MachineHosts realtime_on(ManualWallClock& wall, host::SoundInput& input) {
+    MachineHosts hosts{clock_hz, pc::Speed::realtime, &input};
+    hosts.wall = &wall;
+    return hosts;
+  }
+  bool recorded_the_input() const {
+    const core::SharedState& s = m.program->state;
+    return find_run(left, s.BUFFER.data(), s.BUFSIZE) != std::string::npos;
+  }
+
+  ManualCapture device;
+  host::SoundInput input{clock_hz, device.backend, device.wall};
+  TestMachine m;
+  std::vector<std::uint8_t> left;
+};
+
+// A capture stream opened on an idle sound server can take 2 s to deliver
+// its first block: the take waits for it and holds what the device heard,
+// from its first sample on.
+TEST(SoundInput, ATakeWaitsForADeviceSlowToDeliver) {
+  RealtimeCapture c(23);
+  c.device.backend.device(host::AudioDirection::capture)->hold_until(2s);
+  ASSERT_FALSE(c.m.call(sampling::READ));
+  EXPECT_TRUE(c.recorded_the_input());
+  EXPECT_EQ(c.input.silent_seconds(), 0);
+  EXPECT_EQ(c.input.status_text(), "sound in 48000 Hz");
+}
+
+// A device that delivers nothing for 8 s: after several seconds the take
+// goes on with silence, which the status tells. The next take tries the
+// device again and, since it delivers by then, holds what it heard.
+TEST(SoundInput, ASilentTakeIsToldAndTheNextTakeTriesTheDeviceAgain) {
+  RealtimeCapture c(24);
+  c.device.backend.device(host::AudioDirection::capture)->hold_until(8s);
+  ASSERT_FALSE(c.m.call(sampling::READ));
+  const core::SharedState& s = c.m.program->state;
+  EXPECT_TRUE(std::all_of(s.BUFFER.begin(), s.BUFFER.begin() + s.BUFSIZE,
+                          [](std::uint8_t v) { return v == 128; }));
+  const double take_seconds = static_cast<double>(s.BUFSIZE) / device_rate_hz;
+  EXPECT_NEAR(c.input.silent_seconds(), take_seconds, 0.001);
+  EXPECT_EQ(c.input.status_text(), "sound in 48000 Hz, 0.3 s silent");
+
+  c.device.wall.sleep_for(3s);  // at the menu, while the device wakes
+  ASSERT_FALSE(c.m.call(sampling::READ));
+  EXPECT_TRUE(c.recorded_the_input());
+  EXPECT_NEAR(c.input.silent_seconds(), take_seconds, 0.001);  // no more than before
+}
+
+// A break while a take waits for a device that delivers nothing ends the
+// wait then, with the break's reason.
+TEST(SoundInput, ABreakEndsTheWaitForTheDevice) {
+  pc::BreakRequest breaks;
+  ManualCapture device(testing_support::random_bytes(2 * device_rate_hz, 25));
+  host::SoundInput input(RealtimeCapture::clock_hz, device.backend, device.wall, &breaks);
+  device.backend.device(host::AudioDirection::capture)->hold_until(60s);
+  device.wall.at(1s, [&] { breaks.request(pc::StopReason::interrupted); });
+  TestMachine m("x", RealtimeCapture::realtime_on(device.wall, input));
+  const std::optional<pc::MachineStop> stop = m.call(sampling::READ);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->why, pc::StopReason::interrupted);
+  EXPECT_LT(device.wall.now(), 1s + 20ms);
 }
 
 }  // namespace
