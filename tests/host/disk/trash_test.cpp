@@ -139,6 +139,11 @@ TEST(Trash, TheDisksDeleteMovesTheListedFileAndTellsIt) {
   EXPECT_EQ(disk.remove_found(), pc::DosError::none);
   EXPECT_EQ(told, "moved TAKE.RAW to the trash");
   EXPECT_EQ(read_text(home.trash() / "files" / "TAKE.RAW"), "keep me");
+  // The info names the place the file had, not the name it was moved aside to.
+  const std::string info = read_text(home.trash() / "info" / "TAKE.RAW.trashinfo");
+  EXPECT_NE(info.find("\nPath=" + (fs::canonical(dir.path()) / "TAKE.RAW").string() + "\n"),
+            std::string::npos)
+      << info;
 }
 
 }  // namespace
