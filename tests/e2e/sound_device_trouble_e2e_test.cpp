@@ -76,24 +76,30 @@ class Monitor {
   bool stopped_ = false;
 };
 
-RunOptions through(const PrivateSoundServer& server) {
-  RunOptions pulse;
-  for (const auto& [name, value] : server.environment()) pulse.environment[name] = value;
-  return pulse;
-}
+// A server of the test's own, and a folder with a tone and a key script.
+struct ToneRun {
+  ToneRun(double seconds, const std::string& keys) {
+    write_tone(dir, seconds);
+    dir.write("keys", keys);
+  }
+  testing_support::ProgramResult run(const std::vector<std::string>& arguments) const {
+    RunOptions pulse;
+    for (const auto& [name, value] : server.environment()) pulse.environment[name] = value;
+    return testing_support::run_quillmere(arguments, dir.path(), pulse);
+  }
+
+  PrivateSoundServer server{"test_sink"};
+  ScratchFolder dir;
+};
 
 // Headless at max speed only the device holds the playback to its pace. A
 // fresh server's idle null sink takes one period and then nothing for
 // about 2 s: the program waits for it, and the whole tone is heard.
 TEST(SoundDevice, AtMaxSpeedADeviceSlowToStartPlaysTheWholeTone) {
-  PrivateSoundServer server("test_sink");
-  ASSERT_TRUE(server.running()) << "pulseaudio would not start";
-  ScratchFolder dir;
-  write_tone(dir, 1.5);
-  dir.write("keys", "kTONE.RAW<Enter>q");
-  Monitor monitor(server, dir);
-  auto result = testing_support::run_quillmere({"--output=sound", "--keys=keys"}, dir.path(),
-                                               through(server));
+  ToneRun t(1.5, "kTONE.RAW<Enter>q");
+  ASSERT_TRUE(t.server.running()) << "pulseaudio would not start";
+  Monitor monitor(t.server, t.dir);
+  auto result = t.run({"--output=sound", "--keys=keys"});
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.err, "");  // nothing lost
   EXPECT_NEAR(monitor.last_sound_seconds(), 1.5, 0.03);
@@ -104,24 +110,20 @@ TEST(SoundDevice, AtMaxSpeedADeviceSlowToStartPlaysTheWholeTone) {
 // it is back, plays the next tone there whole, and tells at exit that the
 // device was lost.
 TEST(SoundDevice, ASoundServerThatGoesAwayAndReturnsIsToldAndPlayedAgain) {
-  PrivateSoundServer server("test_sink");
-  ASSERT_TRUE(server.running()) << "pulseaudio would not start";
-  ScratchFolder dir;
-  write_tone(dir, 2);
-  dir.write("keys", "kTONE.RAW<Enter><wait 2500>pq");
+  ToneRun t(2, "kTONE.RAW<Enter><wait 2500>pq");
+  ASSERT_TRUE(t.server.running()) << "pulseaudio would not start";
   const std::string script = QUILLMERE_SOURCE_DIR "/scripts/private-sound-server";
-  const std::string folder = server.file("");
+  const std::string folder = t.server.file("");
   // The monitor on the server as it returns, and a client waking its sink.
-  Monitor monitor(server, dir, false);
+  Monitor monitor(t.server, t.dir, false);
   ASSERT_EQ(
-      server.command("(sleep 0.7; '" + script + "' stop '" + folder + "'; sleep 0.8; '" + script +
-                     "' start '" + folder + "' test_sink quillmere_source; " + monitor.start() +
-                     "; head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
-                     "--rate=48000 -d test_sink) >/dev/null 2>&1 &"),
+      t.server.command("(sleep 0.7; '" + script + "' stop '" + folder + "'; sleep 0.8; '" + script +
+                       "' start '" + folder + "' test_sink quillmere_source; " + monitor.start() +
+                       "; head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
+                       "--rate=48000 -d test_sink) >/dev/null 2>&1 &"),
       0);
   const auto start = std::chrono::steady_clock::now();
-  auto result = testing_support::run_quillmere(
-      {"--output=sound", "--speed=realtime", "--keys=keys"}, dir.path(), through(server));
+  auto result = t.run({"--output=sound", "--speed=realtime", "--keys=keys"});
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(result.exit_status, 0) << result.err;
