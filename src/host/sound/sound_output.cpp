@@ -143,8 +143,10 @@ void SoundOutput::finish(pc::Cycles at) {
   render_until(at);
   if (ring_.size() > 0) apply(QueueEvent::enough_queued);
   // The run is over once the device has taken what is queued.
-  while (ring_.size() > 0 && apply(QueueEvent::drain) == QueueAction::wait &&
-         wait_for_device() == Wait::took) {
+  while (ring_.size() > 0 && apply(QueueEvent::drain) == QueueAction::wait) {
+    const Wait wait = wait_for_device();
+    if (wait == Wait::lost) apply(QueueEvent::device_lost);
+    if (wait != Wait::took) break;
   }
 }
 
