@@ -123,9 +123,8 @@ TEST(SoundDevice, PlaybackThroughAPulseAudioNullSinkIsTheWholeTone) {
                            "--rate=48000 --latency-msec=10 >'" +
                            monitor + "' 2>/dev/null & echo $! >'" + pid + "'"),
             0);
-  // A fresh server's first stream takes about 2 s to start taking: the
-  // program would lose its first sound to a stall (a fault of its own,
-  // apart from this test), so a first client wakes the sink.
+  // A fresh server's first stream takes about 2 s to start taking, which
+  // the program waits out; a first client wakes the sink to keep this short.
   ASSERT_EQ(server.command("head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
                            "--rate=48000 -d test_sink"),
             0);

@@ -120,6 +120,7 @@ std::unique_ptr<host::AudioDevice> ManualAudioBackend::open(host::AudioDirection
                                                             host::AudioFreedom freedom,
                                                             host::AudioCallback callback,
                                                             void* client) {
+  ++opens_tried;
   if (failing_opens > 0) {
     --failing_opens;
     throw std::runtime_error("no sound: the manual device is away");

@@ -80,6 +80,10 @@ class ManualAudioDevice : public host::AudioDevice {
   const host::AudioFormat& granted() const override { return granted_; }
   void start() override;
   void close() override;
+  bool lost() const override { return lost_; }
+  // The device goes away, as when its sound server ends; like SDL's it
+  // goes on taking, into nowhere.
+  void lose() { lost_ = true; }
 
   // One take of `frames` (a period unless said), now: the callback fills
   // or is given that many frames.
@@ -102,7 +106,7 @@ class ManualAudioDevice : public host::AudioDevice {
   host::AudioCallback callback_;
   void* client_;
   const std::vector<std::uint8_t>& capture_source_;
-  bool started_ = false, closed_ = false;
+  bool started_ = false, closed_ = false, lost_ = false;
   DeviceRecord& record_;
   pc::WallClock::Duration next_take_{}, held_until_{};
   std::vector<std::uint8_t> buffer_;
@@ -121,6 +125,8 @@ class ManualAudioBackend : public host::AudioBackend {
   std::optional<host::AudioFormat> grant;
   // This many opens from now on fail, as a device gone away.
   int failing_opens = 0;
+  // Opens asked for, failed ones included.
+  int opens_tried = 0;
   // What each capture device delivers from its start, frame by frame
   // (interleaved); silence after its end.
   std::vector<std::uint8_t> capture_source;

@@ -60,7 +60,7 @@ SoundDevices open_sound_devices(const Options& o) {
   if (o.outputs_sound() && (o.output_given || !headless))
     sound.output = open_sound_device<SoundOutput>(
         sound, o.output_given, "there is no output", [&](AudioBackend& backend) {
-          return std::make_unique<SoundOutput>(o.cpu_hz, backend, wall);
+          return std::make_unique<SoundOutput>(o.cpu_hz, backend, wall, &break_request());
         });
   return sound;
 }

@@ -10,7 +10,7 @@ namespace {
 void report_sound_trouble(const SoundDevices& sound) {
   if (sound.input && (sound.input->overruns() > 0 || sound.input->silent_seconds() > 0))
     std::fprintf(stderr, "quillmere: %s\n", sound.input->status_text().c_str());
-  if (sound.output && (sound.output->underruns() > 0 || sound.output->overruns() > 0))
+  if (sound.output && sound.output->troubled())
     std::fprintf(stderr, "quillmere: %s\n", sound.output->status_text().c_str());
 }
 

@@ -41,6 +41,9 @@ class AudioDevice {
   virtual void start() = 0;
   // Waits for a callback under way; none comes after it.
   virtual void close() = 0;
+  // True once the device has gone away (its sound server ended): nothing
+  // it takes is heard, though the back end may go on calling back.
+  virtual bool lost() const = 0;
 };
 
 // Where sound devices come from: the computer's sound system, or a test.

@@ -19,6 +19,12 @@ void lose_to_the_past(QueueStep& s) {
 bool closed(const QueueState& state) {
   return state.device == DeviceState::closed;
 }
+
+// Closed until a retry, counted once however many opens fail meanwhile.
+void lose_device(QueueStep& s) {
+  s.lost = !s.next.lost;
+  s.next = {DeviceState::closed, false, false, s.next.behind, false, true};
+}
 }  // namespace
 
 QueueStep step(const QueueState& state, QueueEvent event) {
@@ -28,6 +34,7 @@ QueueStep step(const QueueState& state, QueueEvent event) {
     case QueueEvent::change:
     case QueueEvent::late_change:
       n.resting = false;
+      if (closed(state) && state.lost) break;  // lost until a retry finds it
       if (closed(state)) {
         // Everything up to now is past; the device starts with the change.
         // A failed open is counted once until a device takes frames again.
@@ -45,8 +52,21 @@ QueueStep step(const QueueState& state, QueueEvent event) {
       n.behind = false;
       break;
     case QueueEvent::open_failed:
-      n.device = DeviceState::closed;
-      lose_to_stall(s);
+      lose_device(s);
+      break;
+    case QueueEvent::device_lost:
+      if (closed(state)) break;
+      lose_device(s);
+      s.action = QueueAction::close;
+      break;
+    case QueueEvent::retry_due:
+      if (closed(state) && state.lost) {
+        n.device = DeviceState::open;
+        s.action = QueueAction::open;
+      }
+      break;
+    case QueueEvent::reopened:
+      n.lost = false;
       break;
     case QueueEvent::ran_dry_at_rest:
       // The device plays all there is to render from its dry ring, so the
@@ -62,10 +82,12 @@ QueueStep step(const QueueState& state, QueueEvent event) {
       break;
     case QueueEvent::frames_due:
       s.action = closed(state) || state.stalled ? QueueAction::drop : QueueAction::queue;
+      s.sound_lost = state.stalled;
       break;
     case QueueEvent::ring_full:
       if (closed(state) || state.stalled) {
         s.action = QueueAction::drop;
+        s.sound_lost = state.stalled;
       } else if (state.device == DeviceState::open) {
         n.device = DeviceState::playing;
         s.action = QueueAction::start;
@@ -86,7 +108,7 @@ QueueStep step(const QueueState& state, QueueEvent event) {
       break;
     case QueueEvent::quiet_second:
       if (!closed(state)) {
-        n = {DeviceState::closed, false, false, state.behind, state.stall_counted};
+        n = {DeviceState::closed, false, false, state.behind, state.stall_counted, state.lost};
         s.action = QueueAction::close;
       }
       break;

@@ -13,6 +13,7 @@ struct QueueState {
   bool resting = false;        // held all along, the device plays the level from a dry ring
   bool behind = false;         // sound lost to the device's past, counted once
   bool stall_counted = false;  // a change lost to this stall (or closed device), counted
+  bool lost = false;           // the device went away: opened again only when a retry is due
   bool operator==(const QueueState&) const = default;
 };
 
@@ -22,6 +23,9 @@ enum class QueueEvent {
   sound_dropped,    // frames of a tone rendered for moments the device has played
   caught_up,        // rendering has reached the device's place again
   open_failed,      // the device would not open
+  device_lost,      // the device went away (its sound server ended)
+  retry_due,        // a second since the last try to open a lost device
+  reopened,         // a lost device opened again
   ran_dry,          // the device played from an empty ring
   ran_dry_at_rest,  // ... with the level held since the last frame queued
   took,             // the device took frames since it stalled
@@ -48,6 +52,8 @@ struct QueueStep {
   QueueAction action = QueueAction::none;
   bool underrun = false;  // count one
   bool overrun = false;
+  bool lost = false;        // the device is lost: count one loss
+  bool sound_lost = false;  // the frames dropped are sound the device never played
   bool operator==(const QueueStep&) const = default;
 };
 

@@ -148,6 +148,10 @@ class SdlAudioDevice : public AudioDevice {
 
   const AudioFormat& granted() const override { return granted_; }
   void start() override { SDL_PauseAudioDevice(id_, 0); }
+  // SDL stops a device whose server has gone; an open one is paused or playing.
+  bool lost() const override {
+    return id_ != 0 && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED;
+  }
   void close() override {
     if (id_ == 0) return;
     // SDL calls back under this lock: once it is let go, no callback runs.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace host {
@@ -10,14 +11,28 @@ namespace {
 // Frames the ring holds ahead of the device beyond one period: room for
 // the program's thread to come round between two takes of the device.
 constexpr int margin_ms = 8;
-// A device that takes nothing for this long has stalled (or is slow to
-// start): the program stops waiting for it.
-constexpr auto stall_limit = std::chrono::milliseconds(200);
+// A device that takes nothing for this long has stalled: the program
+// stops waiting for it. A sound server slow to start (PulseAudio's idle
+// null sink asks for its second period after 2 s) is waited for.
+constexpr auto stall_limit = std::chrono::seconds(5);
+// While waiting, the device is looked at this often for having gone
+// away, and the break request too.
+constexpr auto lost_check = std::chrono::milliseconds(10);
+// A lost device is tried again at most this often.
+constexpr auto retry_interval = std::chrono::seconds(1);
+
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
 }  // namespace
 
-SoundOutput::SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& wall)
+SoundOutput::SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& wall,
+                         const pc::BreakRequest* breaks)
     : backend_(backend),
       wall_(wall),
+      breaks_(breaks),
       format_((device_ = backend.open(AudioDirection::playback, wanted,
                                       {.rate = true, .channels = false, .period = true},
                                       &SoundOutput::play, this))
@@ -53,9 +68,15 @@ void SoundOutput::play(void* self, std::uint8_t* stream, std::size_t bytes) {
 
 QueueAction SoundOutput::apply(QueueEvent event) {
   const QueueStep s = step(queue_, event);
+  if (queue_.stalled && !s.next.stalled) note_stall_time();  // the stall is over
   queue_ = s.next;
   if (s.underrun) underruns_.fetch_add(1, std::memory_order_relaxed);
   if (s.overrun) overruns_.fetch_add(1, std::memory_order_relaxed);
+  if (s.lost) {
+    losses_.fetch_add(1, std::memory_order_relaxed);
+    last_try_ = wall_.now();  // the first retry comes a second after the loss
+    lost_since_.store(last_try_.count(), std::memory_order_relaxed);
+  }
   switch (s.action) {
     case QueueAction::open:
       open_device();
@@ -77,13 +98,19 @@ QueueAction SoundOutput::apply(QueueEvent event) {
 }
 
 void SoundOutput::open_device() {
+  last_try_ = wall_.now();
   try {
     device_ = backend_.open(AudioDirection::playback, format_, {}, &SoundOutput::play, this);
   } catch (const std::runtime_error&) {
     apply(QueueEvent::open_failed);
     return;
   }
-  pulls_at_stall_ = pulls_.load(std::memory_order_acquire);
+  if (queue_.lost) {
+    lost_for_.fetch_add(last_try_.count() - lost_since_.exchange(not_lost),
+                        std::memory_order_relaxed);
+    apply(QueueEvent::reopened);
+  }
+  pulls_at_stall_ = pulls_at_check_ = pulls_.load(std::memory_order_acquire);
   device_at_ = queued_end_ = rendered_;
   starved_frames_.store(0, std::memory_order_relaxed);
 }
@@ -116,7 +143,10 @@ void SoundOutput::finish(pc::Cycles at) {
   render_until(at);
   if (ring_.size() > 0) apply(QueueEvent::enough_queued);
   // The run is over once the device has taken what is queued.
-  while (ring_.size() > 0 && apply(QueueEvent::drain) == QueueAction::wait && wait_for_device()) {
+  while (ring_.size() > 0 && apply(QueueEvent::drain) == QueueAction::wait) {
+    const Wait wait = wait_for_device();
+    if (wait == Wait::lost) apply(QueueEvent::device_lost);
+    if (wait != Wait::took) break;
   }
 }
 
@@ -136,6 +166,7 @@ void SoundOutput::render_until(pc::Cycles at) {
   next_frame_.step();
   if (at >= next_frame_.first_cycle()) next_frame_.seek(frames_.frame_at(at) + 1);
   const std::uint64_t target = next_frame_.frame() - 1;
+  look_at_device();
   // A dry ring: the device played past all that was queued, at the held level.
   if (std::uint64_t starved = starved_frames_.exchange(0, std::memory_order_relaxed)) {
     device_at_ = std::max(device_at_, queued_end_) + starved;
@@ -165,6 +196,20 @@ void SoundOutput::render_until(pc::Cycles at) {
     apply(QueueEvent::quiet_second);
 }
 
+// A device that went away is told by its back end, which may go on
+// calling back all the same; it is looked at once a take at most. A lost
+// device is tried again once a retry is due.
+void SoundOutput::look_at_device() {
+  if (device_) {
+    const std::uint32_t pulls = pulls_.load(std::memory_order_acquire);
+    if (pulls == pulls_at_check_) return;
+    pulls_at_check_ = pulls;
+    if (device_->lost()) apply(QueueEvent::device_lost);
+  } else if (queue_.lost && wall_.now() - last_try_ >= retry_interval) {
+    apply(QueueEvent::retry_due);
+  }
+}
+
 void SoundOutput::note_change() {
   changed_at_ = rendered_;
   apply(device_at_ > rendered_ ? QueueEvent::late_change : QueueEvent::change);
@@ -176,17 +221,22 @@ std::size_t SoundOutput::push(const std::int16_t* frames, std::size_t count) {
     if (queue_.stalled && pulls_.load(std::memory_order_acquire) != pulls_at_stall_)
       apply(QueueEvent::took);
     const std::size_t waiting = ring_.size();
+    const bool stalled = queue_.stalled;
     switch (apply(waiting < queue_target_ ? QueueEvent::frames_due : QueueEvent::ring_full)) {
       case QueueAction::queue:
         queued += ring_.push(frames + queued, std::min(count - queued, queue_target_ - waiting));
         break;
       case QueueAction::wait:
-        if (!wait_for_device()) {
-          apply(QueueEvent::wait_timed_out);
-          pulls_at_stall_ = pulls_.load(std::memory_order_acquire);
-        }
+        if (!wait_in_push()) return queued;
         break;
       case QueueAction::drop:
+        if (stalled) {
+          note_stall_time();
+          // Sound the device never played, told in full; a level that has
+          // faded is silence, and no loss.
+          if (tone_on_ || rendered_ < changed_at_ + static_cast<std::uint64_t>(rate_hz()))
+            lost_frames_.fetch_add(count - queued, std::memory_order_relaxed);
+        }
         return queued;  // the rest is dropped
       default:
         break;
@@ -195,21 +245,76 @@ std::size_t SoundOutput::push(const std::int16_t* frames, std::size_t count) {
   return queued;
 }
 
-bool SoundOutput::wait_for_device() {
+bool SoundOutput::wait_in_push() {
+  const pc::WallClock::Duration from = wall_.now();
+  switch (wait_for_device()) {
+    case Wait::took:
+      break;
+    case Wait::broken:
+      return false;  // the run stops: what is left is not waited for
+    case Wait::timed_out:
+      apply(QueueEvent::wait_timed_out);
+      pulls_at_stall_ = pulls_.load(std::memory_order_acquire);
+      stall_from_ = from;
+      stalled_before_ = stalled_for_.load(std::memory_order_relaxed);
+      note_stall_time();
+      break;
+    case Wait::lost:
+      apply(QueueEvent::device_lost);
+      break;
+  }
+  return true;
+}
+
+void SoundOutput::note_stall_time() {
+  stalled_for_.store(stalled_before_ + (wall_.now() - stall_from_).count(),
+                     std::memory_order_relaxed);
+}
+
+SoundOutput::Wait SoundOutput::wait_for_device() {
   const std::uint32_t seen = pulls_.load(std::memory_order_acquire);
   const auto deadline = wall_.now() + stall_limit;
   while (pulls_.load(std::memory_order_acquire) == seen) {
+    if (breaks_ != nullptr && breaks_->requested()) return Wait::broken;
+    if (device_->lost()) return Wait::lost;
     const auto left = deadline - wall_.now();
-    if (left <= pc::WallClock::Duration::zero()) return false;
-    wall_.wait_for_change(pulls_, seen, left);
+    if (left <= pc::WallClock::Duration::zero()) return Wait::timed_out;
+    wall_.wait_for_change(pulls_, seen, std::min<pc::WallClock::Duration>(left, lost_check));
   }
-  return true;
+  return Wait::took;
+}
+
+double SoundOutput::lost_seconds() const {
+  return static_cast<double>(lost_frames_.load(std::memory_order_relaxed)) / rate_hz();
+}
+
+double SoundOutput::stalled_seconds() const {
+  return std::chrono::duration<double>(
+             pc::WallClock::Duration(stalled_for_.load(std::memory_order_relaxed)))
+      .count();
+}
+
+double SoundOutput::device_lost_seconds() const {
+  auto lost = pc::WallClock::Duration(lost_for_.load(std::memory_order_relaxed));
+  if (const std::int64_t since = lost_since_.load(std::memory_order_relaxed); since != not_lost)
+    lost += wall_.now() - pc::WallClock::Duration(since);
+  return std::chrono::duration<double>(lost).count();
+}
+
+bool SoundOutput::troubled() const {
+  return underruns() > 0 || overruns() > 0 || lost_seconds() > 0 || losses() > 0;
 }
 
 std::string SoundOutput::status_text() const {
   std::string text = "sound out " + std::to_string(rate_hz()) + " Hz";
   if (std::uint64_t n = underruns()) text += ", " + std::to_string(n) + " underruns";
   if (std::uint64_t n = overruns()) text += ", " + std::to_string(n) + " overruns";
+  if (losses() > 0)
+    text += std::string(device_lost() ? ", device lost for " : ", device was lost for ") +
+            seconds_text(device_lost_seconds());
+  if (lost_seconds() > 0)
+    text += ", " + seconds_text(lost_seconds()) + " of sound lost: the device took nothing for " +
+            seconds_text(stalled_seconds());
   return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "host/sound/spsc_ring.h"
 #include "pc/card_signals.h"
 #include "pc/frame_clock.h"
+#include "pc/machine_stop.h"
 #include "pc/speaker.h"
 #include "pc/wall_clock.h"
 
@@ -37,7 +39,14 @@ namespace host {
 // counted once for each time the program falls behind. A device that takes
 // nothing for a while has stalled: the program goes on by the wall clock
 // and what it renders meanwhile is dropped, so that when the device starts
-// taking again no delay is left behind; a change dropped so is an overrun.
+// taking again no delay is left behind; a change dropped so is an overrun,
+// and the sound dropped is told in seconds, with how long the device took
+// nothing. Waits are long enough for a sound server slow to start, so that
+// the device's pace holds the playback also at max speed. A device that
+// goes away (its sound server ended) is lost: it is closed, the program
+// goes on silently by the wall clock, and the device is tried again at
+// most once a second until it opens. A break asked for at `breaks` ends
+// any wait for the device at once (the emulated PC then stops for it).
 // After a second of rest (a held level, faded to silence) the device is
 // closed, so that an idle program costs nothing; the next change opens it
 // again. The decisions are output_queue.h's; the device comes from
@@ -49,7 +58,8 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   static constexpr AudioFormat wanted{48000, 1, 480, SampleType::s16};
 
   // Throws std::runtime_error when no playback device opens.
-  SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& wall);
+  SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& wall,
+              const pc::BreakRequest* breaks = nullptr);
   ~SoundOutput() override;
 
   void write(std::uint8_t value, pc::Cycles at) override;
@@ -67,6 +77,15 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   // Any thread.
   std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
   std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
+  // Times the device was lost, whether it is lost now, and for how long in all.
+  std::uint64_t losses() const { return losses_.load(std::memory_order_relaxed); }
+  bool device_lost() const { return lost_since_.load(std::memory_order_relaxed) != not_lost; }
+  double device_lost_seconds() const;
+  // Sound dropped in stalls, and the wall time the device took nothing then.
+  double lost_seconds() const;
+  double stalled_seconds() const;
+  // Anything above to tell at the end.
+  bool troubled() const;
   std::string status_text() const;
 
   // The stream's level for a converter value, before the DC blocker.
@@ -84,13 +103,21 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   QueueAction apply(QueueEvent event);
   void open_device();
   void render_until(pc::Cycles at);
+  void look_at_device();
   void note_change();
   std::int16_t level();
   std::size_t push(const std::int16_t* frames, std::size_t count);
-  bool wait_for_device();
+  enum class Wait { took, timed_out, lost, broken };
+  Wait wait_for_device();
+  // False when the frames left are to be dropped.
+  bool wait_in_push();
+  void note_stall_time();
+
+  static constexpr std::int64_t not_lost = INT64_MIN;
 
   AudioBackend& backend_;
   pc::WallClock& wall_;
+  const pc::BreakRequest* breaks_;
   std::unique_ptr<AudioDevice> device_;  // opened first, by format_'s initialiser
   AudioFormat format_;                   // what the device granted, asked for again on reopening
   pc::FrameClock frames_;
@@ -98,13 +125,19 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   std::size_t queue_target_;                      // frames ahead of the device
   std::atomic<std::uint32_t> pulls_{0};           // the device's takes, for waiting on
   std::atomic<std::uint64_t> starved_frames_{0};  // played from an empty ring
-  std::atomic<std::uint64_t> underruns_{0}, overruns_{0};
+  std::atomic<std::uint64_t> underruns_{0}, overruns_{0}, losses_{0}, lost_frames_{0};
+  // Wall clock ticks: when the device was lost, the time it was lost
+  // before, and the time it took nothing in stalls.
+  std::atomic<std::int64_t> lost_since_{not_lost}, lost_for_{0}, stalled_for_{0};
   std::atomic<std::int16_t> held_level_{0};  // the converter's, for a dry ring
   DcBlocker blocker_;                        // the audio thread's only
 
   // The program's thread only.
   QueueState queue_;
   std::uint32_t pulls_at_stall_ = 0;
+  std::uint32_t pulls_at_check_ = 0;  // the takes when the device was last looked at
+  pc::WallClock::Duration last_try_{}, stall_from_{};
+  std::int64_t stalled_before_ = 0;  // stalled_for_ before this stall
   // Frames are numbered by emulated time.
   std::uint64_t rendered_ = 0;       // the next frame to render
   pc::FrameClock::Walk next_frame_;  // the frame after it, where rendering is next due

@@ -7,8 +7,9 @@ namespace host {
 void PrintTo(const QueueStep& s, std::ostream* out) {
   const QueueState& n = s.next;
   *out << "{device " << static_cast<int>(n.device) << ", stalled " << n.stalled << ", resting "
-       << n.resting << ", behind " << n.behind << ", counted " << n.stall_counted << "; action "
-       << static_cast<int>(s.action) << ", underrun " << s.underrun << ", overrun " << s.overrun
+       << n.resting << ", behind " << n.behind << ", counted " << n.stall_counted << ", lost "
+       << n.lost << "; action " << static_cast<int>(s.action) << ", underrun " << s.underrun
+       << ", overrun " << s.overrun << ", lost " << s.lost << ", sound lost " << s.sound_lost
        << "}";
 }
 }  // namespace host
@@ -21,7 +22,7 @@ using host::QueueEvent;
 using host::QueueState;
 using host::QueueStep;
 
-// {device, stalled, resting, behind, stall_counted}
+// {device, stalled, resting, behind, stall_counted, lost}
 constexpr QueueState closed{};
 constexpr QueueState closed_counted{DeviceState::closed, false, false, false, true};
 constexpr QueueState open{DeviceState::open};
@@ -32,6 +33,8 @@ constexpr QueueState stalled_counted{DeviceState::playing, true, false, false, t
 constexpr QueueState resting{DeviceState::playing, false, true};
 constexpr QueueState behind{DeviceState::playing, false, false, true};
 constexpr QueueState behind_in_stall{DeviceState::playing, true, false, true, true};
+constexpr QueueState lost{DeviceState::closed, false, false, false, false, true};
+constexpr QueueState retrying{DeviceState::open, false, false, false, false, true};
 
 struct QueueCase {
   const char* name;
@@ -41,6 +44,7 @@ struct QueueCase {
 };
 
 constexpr bool underrun = true, overrun = true, none = false;
+constexpr bool a_loss = true, sound_lost = true;
 
 const QueueCase cases[] = {
     // Changes of the output.
@@ -76,14 +80,30 @@ const QueueCase cases[] = {
     {"once", behind, QueueEvent::sound_dropped, {behind}},
     {"caught up, the next fall counts again", behind, QueueEvent::caught_up, {playing}},
     // Opening.
-    {"a device that will not open loses the change",
+    {"a device that will not open is lost",
      open,
      QueueEvent::open_failed,
-     {closed_counted, QueueAction::none, none, overrun}},
-    {"counted once until a device takes again",
-     open_counted,
-     QueueEvent::open_failed,
-     {closed_counted}},
+     {lost, QueueAction::none, none, none, a_loss}},
+    {"a failed retry is the same loss", retrying, QueueEvent::open_failed, {lost}},
+    // A device that goes away.
+    {"a lost device is closed",
+     playing,
+     QueueEvent::device_lost,
+     {lost, QueueAction::close, none, none, a_loss}},
+    {"a stalled one too",
+     stalled_counted,
+     QueueEvent::device_lost,
+     {lost, QueueAction::close, none, none, a_loss}},
+    {"a closed device is not lost", closed, QueueEvent::device_lost, {closed}},
+    {"a change does not open a lost device", lost, QueueEvent::change, {lost}},
+    {"a retry does", lost, QueueEvent::retry_due, {retrying, QueueAction::open}},
+    {"no retry for a device that plays", playing, QueueEvent::retry_due, {playing}},
+    {"opened again, it is found", retrying, QueueEvent::reopened, {open}},
+    {"a lost device drops what is rendered, none of it heard anyway",
+     lost,
+     QueueEvent::frames_due,
+     {lost, QueueAction::drop}},
+    {"a quiet second leaves it lost", lost, QueueEvent::quiet_second, {lost}},
     // What the device did.
     {"a dry ring with sound due: playing on", stalled_counted, QueueEvent::ran_dry, {playing}},
     {"a dry ring with the level held: at rest", playing, QueueEvent::ran_dry_at_rest, {resting}},
@@ -92,7 +112,10 @@ const QueueCase cases[] = {
     // Frames rendered.
     {"queued while there is room", playing, QueueEvent::frames_due, {playing, QueueAction::queue}},
     {"queued before the start too", open, QueueEvent::frames_due, {open, QueueAction::queue}},
-    {"dropped in a stall", stalled, QueueEvent::frames_due, {stalled, QueueAction::drop}},
+    {"dropped in a stall: sound lost",
+     stalled,
+     QueueEvent::frames_due,
+     {stalled, QueueAction::drop, none, none, none, sound_lost}},
     {"dropped with the device closed", closed, QueueEvent::frames_due, {closed, QueueAction::drop}},
     {"a full ring starts an open device",
      open,
@@ -102,7 +125,10 @@ const QueueCase cases[] = {
      playing,
      QueueEvent::ring_full,
      {playing, QueueAction::wait}},
-    {"a full ring in a stall drops", stalled, QueueEvent::ring_full, {stalled, QueueAction::drop}},
+    {"a full ring in a stall drops",
+     stalled,
+     QueueEvent::ring_full,
+     {stalled, QueueAction::drop, none, none, none, sound_lost}},
     {"a full ring with the device closed drops",
      closed,
      QueueEvent::ring_full,

@@ -30,8 +30,8 @@ using Duration = pc::WallClock::Duration;
 constexpr double clock_hz = pc::timing::default_clock_hz;
 
 MachineHosts realtime_on(ManualWallClock& wall, host::SoundOutput& output,
-                         pc::AnalogOutput& card_output) {
-  MachineHosts hosts{clock_hz, pc::Speed::realtime, nullptr, &card_output, &output};
+                         pc::AnalogOutput& card_output, pc::Speed speed = pc::Speed::realtime) {
+  MachineHosts hosts{clock_hz, speed, nullptr, &card_output, &output};
   hosts.wall = &wall;
   return hosts;
 }
@@ -71,8 +71,9 @@ TEST(SoundOutput, BeepIsAToneOfTheProgrammedFrequencyAndLength) {
 // The sound output and a log of the D/A writes with the moment of each on
 // the wall clock, on a realtime machine whose buffer holds noise.
 struct PlayingMachine {
-  PlayingMachine(std::uint32_t noise_seed, std::uint16_t bufsize)
-      : m("", realtime_on(wall, output, both)) {
+  PlayingMachine(std::uint32_t noise_seed, std::uint16_t bufsize,
+                 pc::Speed speed = pc::Speed::realtime)
+      : m("", realtime_on(wall, output, both, speed)) {
     both.add(output);
     both.add(log);
     log.on_write = [this] { written_at.push_back(wall.now()); };
@@ -278,19 +279,27 @@ TEST(SoundOutput, SoundLostToADryRingIsCountedAsAnUnderrun) {
   EXPECT_EQ(output.status_text(), "sound out 48000 Hz, 1 underruns");
 }
 
-// A device that stops taking in the middle of a playback: after the stall
-// limit the program goes on by the wall clock, the sound it renders
-// meanwhile is dropped and counted once, and when the device takes again
-// the queue is no longer than before.
-TEST(SoundOutput, AStallIsOneOverrunAndLeavesNoDelayBehind) {
+// A device that stops taking in the middle of a playback for longer than
+// the program waits: after the stall limit the program goes on by the wall
+// clock, the sound it renders meanwhile is dropped, counted once as an
+// overrun and told in seconds, and when the device takes again the next
+// playback is queued no further ahead than before.
+TEST(SoundOutput, AStallIsOneOverrunToldInSecondsAndLeavesNoDelayBehind) {
   PlayingMachine p(7, 0xC000);
   p.backend.device()->hold_until(1s);  // started at once, it takes its first period only
   p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.05));
-  p.backend.device()->hold_until(p.wall.now() + 500ms);
-  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));  // 1.6 s of sound
+  p.backend.device()->hold_until(p.wall.now() + 5200ms);
+  // 7.4 s of sound: after the 5 s wait the emulated PC catches up with the
+  // wall, and the device takes again at 6.23 s.
+  for (int i = 0; i < 6; ++i) ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
   p.finish();
   EXPECT_EQ(p.output.underruns(), 0u);
   EXPECT_EQ(p.output.overruns(), 1u);
+  // All the sound rendered from the wait on (at 1.03 s) to the device's take.
+  EXPECT_NEAR(p.output.lost_seconds(), 5.2, 0.01);
+  EXPECT_EQ(p.output.status_text(),
+            "sound out 48000 Hz, 1 overruns, 5.2 s of sound lost: the device took nothing for "
+            "5.2 s");
   const DeviceRecord& device = p.backend.records.at(0);
   const std::vector<TimedValue> writes = p.writes();
   // The last writes are queued as close to the device as before the stall.
@@ -304,6 +313,64 @@ TEST(SoundOutput, AStallIsOneOverrunAndLeavesNoDelayBehind) {
       (found - device.played.begin()) - static_cast<std::int64_t>(expected.size() - tail.size());
   const QueuedAhead ahead{device, clock, writes, p.written_at, shift};
   EXPECT_LE(ahead.of(writes.size() - 1), p.output.period_frames() + p.output.rate_hz() / 100);
+}
+
+// At max speed only the device holds the playback to its pace. A sound
+// server slow to start (PulseAudio's idle null sink takes one period, then
+// nothing for 2 s) is waited for: the whole playback reaches the device,
+// nothing is lost, and it takes its own length plus the wait.
+TEST(SoundOutput, AtMaxSpeedADeviceSlowToStartIsWaitedFor) {
+  PlayingMachine p(8, 0x8000, pc::Speed::max);
+  p.wall.at(1ms, [&] { p.backend.device()->hold_until(2s); });  // after its first take
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.finish();
+  EXPECT_EQ(p.output.underruns() + p.output.overruns(), 0u);
+  EXPECT_EQ(p.output.lost_seconds(), 0);
+  EXPECT_EQ(p.output.status_text(), "sound out 48000 Hz");
+  EXPECT_EQ(testing_support::compare_streams(p.backend.records.at(0).played, p.expected()),
+            testing_support::StreamDifference{});
+  const double length = static_cast<double>(p.expected().size()) / p.output.rate_hz();
+  EXPECT_GT(std::chrono::duration<double>(p.wall.now()).count(), 2 + length - 0.1);
+}
+
+// The device goes away mid-playback (its sound server ended) and returns
+// 2.2 s later: it is closed and told as lost, the emulated PC keeps its
+// pace by the wall clock, the device is tried again once a second, and the
+// next playback after its return is heard whole.
+TEST(SoundOutput, ALostDeviceIsToldAndOpenedAgainWhenItReturns) {
+  PlayingMachine p(9, 0xFFFF);
+  std::string while_lost;
+  int tries_while_away = 0;
+  p.wall.at(300ms, [&] {
+    p.backend.device()->lose();
+    p.backend.failing_opens = 1000;
+  });
+  p.wall.at(2500ms, [&] {
+    while_lost = p.output.status_text();
+    tries_while_away = p.backend.opens_tried - 1;
+    p.backend.failing_opens = 0;
+  });
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));  // 2.1 s
+  EXPECT_NEAR(p.m.pc->clock.seconds(p.m.pc->clock.now()),
+              std::chrono::duration<double>(p.wall.now()).count(), 0.05);
+  for (int i = 0; i < 15; ++i) p.wait_for_a_key(100ms);  // the menu, woken by its key waits
+  const std::size_t second = p.log.writes.size();
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.finish();
+  EXPECT_EQ(while_lost, "sound out 48000 Hz, device lost for 2.2 s");
+  EXPECT_EQ(tries_while_away, 2);  // at 1.3 s and 2.3 s; at 3.3 s it opens
+  EXPECT_TRUE(p.backend.records.at(0).played.size() < 48000u);
+  EXPECT_EQ(p.output.losses(), 1u);
+  EXPECT_FALSE(p.output.device_lost());
+  EXPECT_EQ(p.output.status_text(), "sound out 48000 Hz, device was lost for 3.0 s");
+  ASSERT_EQ(p.backend.records.size(), 2u);
+  // The last second of it, past the DC blocker's settling from the sound it missed.
+  const std::vector<std::int16_t> expected = p.expected();
+  const pc::FrameClock clock(p.output.rate_hz(), clock_hz);
+  ASSERT_LT(clock.frame_at(p.writes()[second].at) + 48000, expected.size());
+  const std::vector<std::int16_t>& played = p.backend.records[1].played;
+  EXPECT_NE(std::search(played.begin(), played.end(), expected.end() - 48000, expected.end()),
+            played.end());
 }
 
 }  // namespace
