@@ -43,6 +43,13 @@ class Screen {
   void bell();
   const Layout& layout() const { return layout_; }
   bool pixel_graphics() const { return caps_.graphics != PixelGraphics::braille; }
+  // The terminal has been away (the program was stopped): the next draw
+  // sends everything again, the title, the cursor's style and any pixel
+  // picture included.
+  void forget_what_is_shown() {
+    repaint_ = true;
+    cursor_known_ = false;
+  }
   // From now on the frame is drawn as braille dots (pixel pictures failed).
   void use_braille() {
     caps_.graphics = PixelGraphics::braille;
