@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "host/terminal/curses_api.h"
+#include "host/terminal/drawing_fallback.h"
 
 namespace host::terminal {
 
@@ -114,25 +115,6 @@ void TerminalHost::read_keys(bool quiet) {
   }
 }
 
-void TerminalHost::draw_or_fall_back(const pc::VideoSnapshot& shown, const std::string& status) {
-  // An exception must not end the process from this thread: pixel
-  // pictures that fail give way to braille dots, and the status line says so.
-  try {
-    screen_->draw(shown, status + drawing_trouble_);
-  } catch (const std::exception& e) {
-    drawing_trouble_ = std::string("  drawing failed (") + e.what() + ")";
-    if (screen_->pixel_graphics()) {
-      screen_->use_braille();
-      drawing_trouble_ += ", braille dots instead";
-    }
-    try {
-      screen_->draw(shown, status + drawing_trouble_);
-    } catch (const std::exception&) {
-      // Nothing more to try: the next picture may fare better.
-    }
-  }
-}
-
 void TerminalHost::run() {
   pc::VideoSnapshot shown;
   bool have_snapshot = false;
@@ -185,7 +167,7 @@ void TerminalHost::run() {
         screen_->resize(size->rows, size->columns, size->cell_width_px, size->cell_height_px);
       redraw = true;
     }
-    if (redraw && have_snapshot) draw_or_fall_back(shown, status);
+    if (redraw && have_snapshot) draw_or_fall_back(*screen_, shown, status, drawing_trouble_);
     for (; bells > 0; --bells) screen_->bell();
   }
 }

@@ -43,7 +43,6 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
 
  private:
   void run();
-  void draw_or_fall_back(const pc::VideoSnapshot& shown, const std::string& status);
   void read_keys(bool quiet);
   void post_status(std::chrono::steady_clock::duration interval);
   void wake_thread();
