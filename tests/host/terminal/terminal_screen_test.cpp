@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/terminal/curses_api.h"
 #include "host/terminal/drawing_fallback.h"
 #include "host/text/cp437.h"
 #include "support/offscreen_terminal.h"
@@ -112,6 +113,15 @@ TEST(TerminalScreen, GraphicsFrameAsBrailleOrPixels) {
     terminal.screen->draw(s, "");
     EXPECT_EQ(terminal.take_output().find("\x1bP"), std::string::npos) << "an unchanged frame";
   }
+}
+
+// The session writes some capabilities itself, not through curses: their
+// delays (a VT100's clear and sgr0 have them) would reach the screen as text.
+TEST(TerminalScreen, CapabilitiesWrittenAsTheyStandHoldNoDelays) {
+  OffscreenTerminal terminal("vt100", 80, 25);
+  EXPECT_EQ(host::terminal::capability("clear"), "\x1b[H\x1b[J");
+  EXPECT_EQ(host::terminal::capability("sgr0"), "\x1b[m\x0f");
+  EXPECT_EQ(host::terminal::capability("rmkx"), "\x1b[?1l\x1b>");
 }
 
 // An encoder that throws (libpng failing, memory running out) must not end
