@@ -1,8 +1,10 @@
 // The real program in a real terminal: tmux runs it, sends it keys and
 // signals, and shows what reached the screen.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <thread>
 
 #include "e2e/every_byte_screen.h"
@@ -81,13 +85,12 @@ class Running {
 
 // After the program: the shell's own screen back, its prompt on the line
 // below the status, cursor shown, keypad and colours as they were.
-void expect_clean_terminal(Tmux& tmux) {
+void expect_shell_terminal_back(Tmux& tmux) {
   EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
   EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
   EXPECT_EQ(tmux.format("#{keypad_flag}"), "0");
   EXPECT_EQ(tmux.format("#{keypad_cursor_flag}"), "0");
   std::string screen = tmux.capture();
-  EXPECT_NE(screen.find("sh -c 'echo $$"), std::string::npos) << "the command line is still there";
   std::size_t status_line = screen.find("exit=");
   ASSERT_NE(status_line, std::string::npos);
   EXPECT_EQ(screen.find(Tmux::prompt, status_line), screen.find('\n', status_line) + 1);
@@ -96,10 +99,47 @@ void expect_clean_terminal(Tmux& tmux) {
   EXPECT_EQ(styled.find("\x1b[4"), std::string::npos);
 }
 
+// The same, the command line that started the program still on the screen.
+void expect_clean_terminal(Tmux& tmux) {
+  EXPECT_NE(tmux.capture().find("sh -c 'echo $$"), std::string::npos)
+      << "the command line is still there";
+  expect_shell_terminal_back(tmux);
+}
+
 void quit_with_status_0_and_clean_terminal(Tmux& tmux, Running& quillmere, const char* key) {
   tmux.keys(key);
   EXPECT_EQ(quillmere.exit_status(), "0");
   expect_clean_terminal(tmux);
+}
+
+// The state of a process as the kernel has it: 'T' while stopped.
+char process_state(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
+}
+
+bool wait_for_state(pid_t pid, char state) {
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(2ms))
+    if (process_state(pid) == state) return true;
+  return false;
+}
+
+// The pane's line discipline: whether it reads lines and echoes them, as a
+// shell wants it, or hands over each key unseen, as the program wants it.
+bool pane_reads_lines(Tmux& tmux) {
+  int fd = open(tmux.format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  termios modes{};
+  bool read = fd >= 0 && tcgetattr(fd, &modes) == 0;
+  if (fd >= 0) close(fd);
+  if (!read) throw std::runtime_error("cannot read the pane's terminal modes");
+  return (modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+}
+
+bool format_becomes(Tmux& tmux, const std::string& format, const std::string& value) {
+  return tmux.wait_for([&](const std::string&) { return tmux.format(format) == value; });
 }
 
 TEST(TerminalProgram, MenuTextAndColoursAtEachSize) {
@@ -250,6 +290,52 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
   }
 }
 
+// A stop from outside (SIGTSTP), again and again and whenever it comes
+// (here while the program draws the key typed just before): each time the
+// shell gets its terminal back as it was, and its fg (SIGCONT) the
+// program's screen, title and keys. Ctrl-Z typed at the program is a key.
+TEST(TerminalProgram, EachStopFromOutsideGivesTheShellItsTerminalAndFgTheProgramsBack) {
+  Tmux tmux(80, 25);
+  tmux.set_title("untouched");
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  const pid_t pid = quillmere.pid();
+  const std::string modes = "#{alternate_on} #{cursor_flag} #{keypad_flag} #{pane_title}";
+  for (int stop = 1; stop <= 30; ++stop) {
+    SCOPED_TRACE(testing::Message() << "stop " << stop);
+    tmux.keys("+");
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(wait_for_state(pid, 'T')) << "the stop was lost: " << tmux.capture();
+    EXPECT_TRUE(format_becomes(tmux, modes, "0 1 0 untouched")) << tmux.format(modes);
+    EXPECT_TRUE(pane_reads_lines(tmux));
+    EXPECT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture();
+    EXPECT_EQ(tmux.capture().find("Return to DOS"), std::string::npos);
+    // The shell reads a line only where the terminal hands it lines. Its
+    // screen is cleared so that the next stop shows anew; the last fg is
+    // followed by the status the program ends with.
+    tmux.type_line(stop < 30 ? "clear; fg" : "fg; echo \"ex\"\"it=$?\"");
+    ASSERT_TRUE(wait_for_state(pid, 'S')) << tmux.capture();
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "Sample Rate: %04X", 0x0A + stop);
+    EXPECT_TRUE(tmux.wait_for_text(rate)) << tmux.capture();
+    EXPECT_TRUE(format_becomes(tmux, "#{alternate_on} #{keypad_flag}", "1 1"));
+    EXPECT_TRUE(tmux.wait_for([&](const std::string&) {
+      return tmux.format("#{pane_title}").starts_with("p ");
+    })) << tmux.format("#{pane_title}");
+    EXPECT_FALSE(pane_reads_lines(tmux));
+    if (testing::Test::HasFailure()) break;
+  }
+  tmux.keys("C-z");
+  EXPECT_TRUE(tmux.wait_for_text("Invalid function was called")) << tmux.capture();
+  EXPECT_NE(process_state(pid), 'T');
+  tmux.keys("q");
+  EXPECT_EQ(quillmere.exit_status(), "0");
+  EXPECT_NE(tmux.capture().find("Stopped"), std::string::npos)
+      << "the shell's lines are still there";
+  expect_shell_terminal_back(tmux);
+  EXPECT_EQ(tmux.format("#{pane_title}"), "untouched");
+}
+
 // Every signal that would end the program, on every screen it can be on:
 // the break signals with their statuses, every other one as it ends a
 // process (128 + its number), and the terminal as the shell had it. A
@@ -318,6 +404,22 @@ TEST_P(SignalOnScreen, EndsWithItsStatusAndRestoresTheTerminal) {
         << tmux.capture();
     expect_clean_terminal(tmux);
   }
+  // A stop from outside gives the shell its terminal back while the
+  // program waits, and fg brings the program's screen back.
+  tmux.type_line("clear");
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  if (*screen.keys != 0) tmux.keys(screen.keys);
+  ASSERT_TRUE(tmux.wait_for(screen.shown)) << tmux.capture();
+  ASSERT_EQ(kill(quillmere.pid(), SIGTSTP), 0);
+  EXPECT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture();
+  EXPECT_TRUE(format_becomes(tmux, "#{alternate_on} #{cursor_flag} #{keypad_flag}", "0 1 0"));
+  tmux.type_line("fg");
+  EXPECT_TRUE(format_becomes(tmux, "#{alternate_on}", "1"));
+  EXPECT_TRUE(tmux.wait_for(screen.shown)) << tmux.capture();
+  ASSERT_EQ(kill(quillmere.pid(), SIGTERM), 0);
+  EXPECT_TRUE(format_becomes(tmux, "#{alternate_on}", "0"));
+  EXPECT_EQ(tmux.format("#{cursor_flag} #{keypad_flag}"), "1 0");
 }
 
 bool has(const std::string& pane, const char* text) {

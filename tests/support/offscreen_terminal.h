@@ -15,10 +15,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "host/text/cp437.h"
 #include "host/terminal/screen.h"
+#include "host/text/cp437.h"
 
 namespace testing_support {
 
@@ -26,7 +27,7 @@ class OffscreenTerminal {
  public:
   OffscreenTerminal(const char* type, int columns, int rows,
                     host::terminal::PixelGraphics graphics = host::terminal::PixelGraphics::braille,
-                    const char* output_path = nullptr)
+                    const char* output_path = nullptr, host::terminal::PixelEncoders encoders = {})
       : out_(output_path != nullptr ? std::fopen(output_path, "w") : std::tmpfile()),
         in_(std::fopen("/dev/null", "r")) {
     if (out_ == nullptr || in_ == nullptr) throw std::runtime_error("no temporary file");
@@ -38,7 +39,7 @@ class OffscreenTerminal {
     resizeterm(rows, columns);
     host::terminal::Capabilities caps = host::terminal::ncurses_capabilities();
     caps.graphics = graphics;
-    screen = std::make_unique<host::terminal::Screen>(caps, out_);
+    screen = std::make_unique<host::terminal::Screen>(caps, out_, std::move(encoders));
     if (output_path == nullptr) take_output();
   }
   ~OffscreenTerminal() {

@@ -7,7 +7,6 @@
 #include "host/terminal/bitmap.h"
 #include "host/terminal/braille.h"
 #include "host/terminal/curses_api.h"
-#include "host/terminal/pixel_images.h"
 #include "host/text/cp437.h"
 #include "host/text/visible_text.h"
 
@@ -62,7 +61,8 @@ Capabilities ncurses_capabilities() {
   return c;
 }
 
-Screen::Screen(const Capabilities& capabilities, std::FILE* out) : caps_(capabilities), out_(out) {
+Screen::Screen(const Capabilities& capabilities, std::FILE* out, PixelEncoders encoders)
+    : caps_(capabilities), out_(out), encoders_(std::move(encoders)) {
   define_colour_pairs(caps_.depth);
   resize(LINES, COLS, caps_.cell_width_px, caps_.cell_height_px);
 }
@@ -175,11 +175,11 @@ void Screen::draw_pixels(const pc::VideoSnapshot& s) {
     // The terminal scales the picture; it only has to be no larger than the box.
     Bitmap b = scale_frame(s, std::min(pc::frame_width, columns * cell_w),
                            std::min(pc::frame_height, rows * cell_h));
-    image = kitty_image(b, columns, rows);
+    image = encoders_.kitty(b, columns, rows);
   } else {
     // A sixel image reaching the bottom line would scroll the screen.
     if (rows >= layout_.rows) rows = std::max(1, layout_.rows - 1);
-    image = sixel_image(scale_frame(s, columns * cell_w, rows * cell_h));
+    image = encoders_.sixel(scale_frame(s, columns * cell_w, rows * cell_h));
   }
   // Saved and restored around the image, the cursor is where ncurses left it.
   write_raw("\0337\033[H" + image + "\0338");

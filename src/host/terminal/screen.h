@@ -10,6 +10,7 @@
 #include "host/terminal/colours.h"
 #include "host/terminal/cursor_shape.h"
 #include "host/terminal/layout.h"
+#include "host/terminal/pixel_images.h"
 #include "pc/video_snapshot.h"
 
 namespace host::terminal {
@@ -35,7 +36,7 @@ Capabilities ncurses_capabilities();
 class Screen {
  public:
   // `out` is the stream ncurses writes to; pixel images go there too.
-  Screen(const Capabilities& capabilities, std::FILE* out);
+  Screen(const Capabilities& capabilities, std::FILE* out, PixelEncoders encoders = {});
 
   void draw(const pc::VideoSnapshot& snapshot, const std::string& status);
   // The terminal has a new size; the next draw repaints everything.
@@ -43,6 +44,13 @@ class Screen {
   void bell();
   const Layout& layout() const { return layout_; }
   bool pixel_graphics() const { return caps_.graphics != PixelGraphics::braille; }
+  // The terminal has been away (the program was stopped): the next draw
+  // sends everything again, the title, the cursor's style and any pixel
+  // picture included.
+  void forget_what_is_shown() {
+    repaint_ = true;
+    cursor_known_ = false;
+  }
   // From now on the frame is drawn as braille dots (pixel pictures failed).
   void use_braille() {
     caps_.graphics = PixelGraphics::braille;
@@ -64,6 +72,7 @@ class Screen {
 
   Capabilities caps_;
   std::FILE* out_;
+  PixelEncoders encoders_;
   Layout layout_;
   bool repaint_ = true;
   std::uint8_t drawn_mode_ = 0xFF;

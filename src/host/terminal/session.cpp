@@ -1,7 +1,7 @@
 #include "host/terminal/session.h"
 
-#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "host/terminal/curses_api.h"
 #include "host/terminal/graphics_replies.h"
 #include "host/terminal/pixel_images.h"
+#include "host/terminal/wake_pipe.h"
 
 // Last: its capability macros (lines, columns...) would clash with names above.
 #include <term.h>
@@ -47,15 +48,40 @@ struct CrashRestore {
 };
 CrashRestore crash_restore;
 
-// SIGWINCH writes a byte to the session's resize pipe.
-std::atomic<int> resize_write_fd{-1};
+// SIGWINCH and SIGTSTP each wake the terminal thread through a pipe of
+// their own: what they ask for is done there, between two pictures.
+std::atomic<int> resize_write_fd{-1}, stop_write_fd{-1};
 
-extern "C" void on_resize_signal(int) {
-  int saved_errno = errno;
-  int fd = resize_write_fd.load();
-  if (fd >= 0) [[maybe_unused]]
-    ssize_t n = write(fd, "r", 1);
-  errno = saved_errno;
+extern "C" void on_watched_signal(int signal_number) {
+  int fd = (signal_number == SIGWINCH ? resize_write_fd : stop_write_fd).load();
+  if (fd >= 0) WakePipe::wake(fd);
+}
+
+void take_signal(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = on_watched_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+// The stop as SIGTSTP's default makes it: raised on this thread with the
+// default in place, it stops the process before raise returns, which is
+// when SIGCONT comes; a process group that no shell controls any more is
+// not stopped (the default drops the signal) and simply goes on.
+void stop_as_by_default() {
+  struct sigaction default_action {};
+  struct sigaction ours {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(SIGTSTP, &default_action, &ours);
+  sigset_t stop_only, mask_before;
+  sigemptyset(&stop_only);
+  sigaddset(&stop_only, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stop_only, &mask_before);
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
 }
 
 extern "C" void on_crash_signal(int signal_number) {
@@ -141,7 +167,7 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   termios modes{};
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(input_fd_, &modes) != 0)
     throw std::runtime_error("standard input and output are not a terminal; run with --keys=FILE");
-  push_undo([this, modes] { tcsetattr(input_fd_, TCSANOW, &modes); });
+  push_seen([this, modes] { tcsetattr(input_fd_, TCSANOW, &modes); });
   crash_restore.input_fd = input_fd_;
   crash_restore.output_fd = STDOUT_FILENO;
   crash_restore.modes = modes;
@@ -165,6 +191,7 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   struct sigaction resize_before {};
   sigaction(SIGWINCH, nullptr, &resize_before);
   push_undo([resize_before] { sigaction(SIGWINCH, &resize_before, nullptr); });
+  take_stops();
 
   use_utf8_locale();
   std::string type = known_terminal_type();
@@ -175,10 +202,13 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
                              " nor a common one to use instead");
   }
   set_term(screen);
-  push_undo([screen] {
-    endwin();
-    delscreen(screen);
-  });
+  // A stop leaves curses as endwin does; the next update takes the program's
+  // modes and screen up again and repaints what curses knows of it.
+  changes_.push_back({[screen] {
+                        endwin();
+                        delscreen(screen);
+                      },
+                      [] { endwin(); }, [] { doupdate(); }});
   raw();
   noecho();
   nonl();
@@ -188,13 +218,15 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   capabilities_ = ncurses_capabilities();
   std::string restore = capability("rmkx");
   if (capabilities_.cursor_styles) restore += capability("Se");
-  push_undo([restore] { write_all(STDOUT_FILENO, restore); });
+  // Curses, taken up again, puts back its modes but not the keypad's.
+  push_seen([restore] { write_all(STDOUT_FILENO, restore); },
+            [keypad = capability("smkx")] { write_all(STDOUT_FILENO, keypad); });
   restore += capability("sgr0") + capability("cnorm") + capability("rmcup");
   // Without an alternate screen (the Linux console, a VT100) the PC's
   // screen and the status line would stay in the shell's: cleared instead.
   if (capability("smcup").empty()) {
     std::string clear = capability("clear");
-    push_undo([clear] { write_all(STDOUT_FILENO, clear); });
+    push_seen([clear] { write_all(STDOUT_FILENO, clear); });
     restore += clear;
   }
   capabilities_.titles = shows_titles(type);
@@ -203,14 +235,15 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
     constexpr const char* push_title = "\033[22;0t";
     constexpr const char* pop_title = "\033[23;0t";
     write_all(STDOUT_FILENO, push_title);
-    push_undo([] { write_all(STDOUT_FILENO, pop_title); });
+    push_seen([] { write_all(STDOUT_FILENO, pop_title); },
+              [] { write_all(STDOUT_FILENO, push_title); });
     restore += pop_title;
   }
 
   detect_pixel_graphics();
   if (capabilities_.graphics == PixelGraphics::kitty) {
     restore = kitty_delete_images + restore;
-    push_undo([] { write_all(STDOUT_FILENO, kitty_delete_images); });
+    push_seen([] { write_all(STDOUT_FILENO, kitty_delete_images); });
   }
   set_crash_bytes(restore);
   push_undo([] { crash_restore.length = 0; });
@@ -221,24 +254,35 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   }
 }
 
+void TerminalSession::take_stops() {
+  // Taken before curses starts, SIGTSTP is left alone by curses for good:
+  // its own handler, and the SIG_IGN it puts in place while it updates the
+  // screen, would each lose a stop that comes at the wrong moment.
+  struct sigaction before {};
+  sigaction(SIGTSTP, nullptr, &before);
+  if (before.sa_handler == SIG_IGN) return;  // stopped, nobody would go on with it
+  stop_write_fd.store(stop_pipe_.write_fd());
+  push_undo([] { stop_write_fd.store(-1); });
+  push_undo([before] { sigaction(SIGTSTP, &before, nullptr); });
+  take_signal(SIGTSTP);
+}
+
 void TerminalSession::watch_resizes() {
-  if (pipe2(resize_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
-    run_undo();
-    throw std::runtime_error("cannot make a pipe for the terminal's resizes");
-  }
-  push_undo([this] {
-    close(resize_pipe_[0]);
-    close(resize_pipe_[1]);
-  });
-  resize_write_fd.store(resize_pipe_[1]);
+  resize_write_fd.store(resize_pipe_.write_fd());
   push_undo([] { resize_write_fd.store(-1); });
   // Over ncurses' own handler; what was there before ncurses came back by
-  // the undo pushed first.
-  struct sigaction action {};
-  action.sa_handler = on_resize_signal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGWINCH, &action, nullptr);
+  // the undo pushed earlier.
+  take_signal(SIGWINCH);
+}
+
+bool TerminalSession::stop_if_asked() {
+  if (!stop_pipe_.drain()) return false;
+  for (auto change = changes_.rbegin(); change != changes_.rend(); ++change)
+    if (change->set_aside) change->set_aside();
+  stop_as_by_default();
+  for (Change& change : changes_)
+    if (change.take_up) change.take_up();
+  return true;
 }
 
 std::optional<TerminalSize> TerminalSession::size() const {
@@ -249,21 +293,14 @@ std::optional<TerminalSize> TerminalSession::size() const {
                       size.ws_ypixel / size.ws_row};
 }
 
-bool TerminalSession::resized() {
-  char drain[64];
-  bool any = false;
-  while (read(resize_pipe_[0], drain, sizeof drain) > 0) any = true;
-  return any;
-}
-
 TerminalSession::~TerminalSession() {
   run_undo();
 }
 
 void TerminalSession::run_undo() {
-  while (!undo_.empty()) {
-    undo_.back()();
-    undo_.pop_back();
+  while (!changes_.empty()) {
+    changes_.back().undo();
+    changes_.pop_back();
   }
 }
 

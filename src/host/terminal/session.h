@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/terminal/screen.h"
+#include "host/terminal/wake_pipe.h"
 
 namespace host::terminal {
 
@@ -24,7 +25,9 @@ struct TerminalSize {
 // runs in reverse on every way out: normal exit and break by destruction,
 // a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT) from a handler
 // that restores what a handler can and then lets the signal take its course.
-// One session at a time: it takes SIGWINCH too.
+// A stop (SIGTSTP) sets aside, from the same stack, every change the shell
+// would see, and takes them up again when the process goes on.
+// One session at a time: it takes SIGWINCH and SIGTSTP too.
 class TerminalSession {
  public:
   // Throws std::runtime_error when standard input and output are no
@@ -41,21 +44,42 @@ class TerminalSession {
   std::optional<TerminalSize> size() const;
   // Readable once the terminal has been resized (SIGWINCH); resized()
   // empties it and tells whether that happened since the last call.
-  int resize_fd() const { return resize_pipe_[0]; }
-  bool resized();
+  int resize_fd() const { return resize_pipe_.read_fd(); }
+  bool resized() { return resize_pipe_.drain(); }
+  // Readable once SIGTSTP has asked the process to stop. stop_if_asked(),
+  // on the thread that draws, then gives the terminal back as it was, stops
+  // the process, and once it goes on (SIGCONT) puts the program's terminal
+  // back; true when it did, and everything must then be drawn again.
+  int stop_fd() const { return stop_pipe_.read_fd(); }
+  bool stop_if_asked();
   // Bytes typed while the terminal was being asked what it can do.
   std::string take_early_input() { return std::move(early_input_); }
 
  private:
-  void push_undo(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
+  // A change made to the terminal: how it is undone on the way out and, for
+  // one the shell would see while the program is stopped, how the stop sets
+  // it aside and how it is taken up again.
+  struct Change {
+    std::function<void()> undo;
+    std::function<void()> set_aside, take_up;  // empty: the stop leaves it as it is
+  };
+  void push_undo(std::function<void()> undo) { changes_.push_back({std::move(undo), {}, {}}); }
+  // A change the shell would see, set aside by its own undo.
+  void push_seen(const std::function<void()>& undo, std::function<void()> take_up = {}) {
+    changes_.push_back({undo, undo, std::move(take_up)});
+  }
   void run_undo();
   void detect_pixel_graphics();
+  void take_stops();
   void watch_resizes();
 
   int input_fd_;
   std::FILE* out_;
-  std::vector<std::function<void()>> undo_;
-  int resize_pipe_[2] = {-1, -1};
+  // Made first: a pipe that cannot be made fails the session before it has
+  // touched the terminal.
+  WakePipe resize_pipe_{"the terminal's resizes"};
+  WakePipe stop_pipe_{"stops of the program"};
+  std::vector<Change> changes_;
   Capabilities capabilities_;
   std::string early_input_;
 };

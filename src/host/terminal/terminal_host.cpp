@@ -1,13 +1,12 @@
 #include "host/terminal/terminal_host.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <stdexcept>
 
 #include "host/terminal/curses_api.h"
+#include "host/terminal/drawing_fallback.h"
 
 namespace host::terminal {
 
@@ -46,18 +45,9 @@ std::vector<KeySequence> taught_sequences() {
 
 TerminalHost::TerminalHost(pc::BreakRequest& breaks, StatusText status)
     : keys_(breaks), status_(std::move(status)) {
-  if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0)
-    throw std::runtime_error("cannot make a pipe for the terminal thread");
-  try {
-    screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
-    taught_ = taught_sequences();
-    pending_input_ = session_.take_early_input();
-  } catch (...) {
-    // The destructor does not run for a host never made.
-    close(wake_pipe_[0]);
-    close(wake_pipe_[1]);
-    throw;
-  }
+  screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
+  taught_ = taught_sequences();
+  pending_input_ = session_.take_early_input();
   keys_.set_after_wait([this] { post_status(idle_status_interval); });
   thread_ = std::thread([this] { run(); });
 }
@@ -69,8 +59,6 @@ TerminalHost::~TerminalHost() {
   }
   wake_thread();
   thread_.join();
-  close(wake_pipe_[0]);
-  close(wake_pipe_[1]);
 }
 
 void TerminalHost::show(const pc::VideoSnapshot& snapshot) {
@@ -113,7 +101,7 @@ void TerminalHost::tone(double, pc::Cycles) {
 }
 
 void TerminalHost::wake_thread() {
-  [[maybe_unused]] ssize_t n = write(wake_pipe_[1], "w", 1);
+  wake_pipe_.wake();
 }
 
 void TerminalHost::read_keys(bool quiet) {
@@ -127,25 +115,6 @@ void TerminalHost::read_keys(bool quiet) {
   }
 }
 
-void TerminalHost::draw_or_fall_back(const pc::VideoSnapshot& shown, const std::string& status) {
-  // An exception must not end the process from this thread: pixel
-  // pictures that fail give way to braille dots, and the status line says so.
-  try {
-    screen_->draw(shown, status + drawing_trouble_);
-  } catch (const std::exception& e) {
-    drawing_trouble_ = std::string("  drawing failed (") + e.what() + ")";
-    if (screen_->pixel_graphics()) {
-      screen_->use_braille();
-      drawing_trouble_ += ", braille dots instead";
-    }
-    try {
-      screen_->draw(shown, status + drawing_trouble_);
-    } catch (const std::exception&) {
-      // Nothing more to try: the next picture may fare better.
-    }
-  }
-}
-
 void TerminalHost::run() {
   pc::VideoSnapshot shown;
   bool have_snapshot = false;
@@ -153,13 +122,14 @@ void TerminalHost::run() {
   bool input_open = true;
   read_keys(false);
   for (;;) {
-    pollfd fds[3] = {{wake_pipe_[0], POLLIN, 0},
+    pollfd fds[4] = {{wake_pipe_.read_fd(), POLLIN, 0},
                      {session_.resize_fd(), POLLIN, 0},
+                     {session_.stop_fd(), POLLIN, 0},
                      {session_.input_fd(), POLLIN, 0}};
     int timeout = pending_input_.empty() ? -1 : escape_timeout_ms;
-    int ready = ::poll(fds, input_open ? 3 : 2, timeout);
+    int ready = ::poll(fds, input_open ? 4 : 3, timeout);
     if (ready == 0) read_keys(true);
-    if (ready > 0 && input_open && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (ready > 0 && input_open && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
       char buffer[4096];
       ssize_t n = read(session_.input_fd(), buffer, sizeof buffer);
       if (n > 0) {
@@ -171,11 +141,7 @@ void TerminalHost::run() {
         raise(SIGHUP);
       }
     }
-    if (ready > 0 && (fds[0].revents & POLLIN)) {
-      char drain[256];
-      while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
-      }
-    }
+    wake_pipe_.drain();
     int bells = 0;
     bool redraw = false;
     {
@@ -192,12 +158,16 @@ void TerminalHost::run() {
       }
       std::swap(bells, bells_);
     }
-    if (session_.resized()) {
+    // Back from a stop, the terminal shows nothing of the program's but
+    // what curses knows; it may have been resized meanwhile, too.
+    bool stopped = session_.stop_if_asked();
+    if (stopped) screen_->forget_what_is_shown();
+    if (session_.resized() || stopped) {
       if (std::optional<TerminalSize> size = session_.size())
         screen_->resize(size->rows, size->columns, size->cell_width_px, size->cell_height_px);
       redraw = true;
     }
-    if (redraw && have_snapshot) draw_or_fall_back(shown, status);
+    if (redraw && have_snapshot) draw_or_fall_back(*screen_, shown, status, drawing_trouble_);
     for (; bells > 0; --bells) screen_->bell();
   }
 }

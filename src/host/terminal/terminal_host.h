@@ -9,6 +9,7 @@
 #include "host/terminal/key_parser.h"
 #include "host/terminal/session.h"
 #include "host/terminal/terminal_key_source.h"
+#include "host/terminal/wake_pipe.h"
 #include "pc/activity.h"
 #include "pc/speaker.h"
 #include "pc/video_snapshot.h"
@@ -42,16 +43,16 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
 
  private:
   void run();
-  void draw_or_fall_back(const pc::VideoSnapshot& shown, const std::string& status);
   void read_keys(bool quiet);
   void post_status(std::chrono::steady_clock::duration interval);
   void wake_thread();
 
+  // Made first, so that it is closed again whichever later step throws.
+  WakePipe wake_pipe_{"the terminal thread"};
   TerminalSession session_;
   TerminalKeySource keys_;
   StatusText status_;
   std::unique_ptr<Screen> screen_;
-  int wake_pipe_[2] = {-1, -1};
   std::vector<KeySequence> taught_;
   std::string pending_input_;    // bytes of a key not yet complete
   std::string drawing_trouble_;  // told on the status line once drawing has failed

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
+#include "host/terminal/curses_api.h"
+#include "host/terminal/drawing_fallback.h"
 #include "host/text/cp437.h"
 #include "support/offscreen_terminal.h"
 #include "support/snapshots.h"
 
 namespace {
 
+using host::terminal::PixelEncoders;
 using host::terminal::PixelGraphics;
 using testing_support::glyphs;
 using testing_support::OffscreenTerminal;
@@ -108,6 +112,51 @@ TEST(TerminalScreen, GraphicsFrameAsBrailleOrPixels) {
     EXPECT_NE(terminal.take_output().find("\x1bP0;0;0q"), std::string::npos);
     terminal.screen->draw(s, "");
     EXPECT_EQ(terminal.take_output().find("\x1bP"), std::string::npos) << "an unchanged frame";
+  }
+}
+
+// The session writes some capabilities itself, not through curses: their
+// delays (a VT100's clear and sgr0 have them) would reach the screen as text.
+TEST(TerminalScreen, CapabilitiesWrittenAsTheyStandHoldNoDelays) {
+  OffscreenTerminal terminal("vt100", 80, 25);
+  EXPECT_EQ(host::terminal::capability("clear"), "\x1b[H\x1b[J");
+  EXPECT_EQ(host::terminal::capability("sgr0"), "\x1b[m\x0f");
+  EXPECT_EQ(host::terminal::capability("rmkx"), "\x1b[?1l\x1b>");
+}
+
+// An encoder that throws (libpng failing, memory running out) must not end
+// the terminal thread: the graph goes on as braille dots, and the status
+// line says why, from then on.
+TEST(TerminalScreen, APixelEncoderThatThrowsGivesWayToBrailleDotsAndTheStatusLineSaysSo) {
+  pc::VideoSnapshot s = testing_support::dark_frame();
+  for (int x = 0; x < pc::frame_width; ++x) testing_support::light(s, x, 100);
+  for (PixelGraphics graphics : {PixelGraphics::sixel, PixelGraphics::kitty}) {
+    SCOPED_TRACE(graphics == PixelGraphics::sixel ? "sixel" : "kitty");
+    int encoded = 0;
+    auto fail = [&] {
+      ++encoded;
+      return std::runtime_error("libpng ran out of memory");
+    };
+    PixelEncoders failing{
+        [&](const host::terminal::Bitmap&) -> std::string { throw fail(); },
+        [&](const host::terminal::Bitmap&, int, int) -> std::string { throw fail(); }};
+    OffscreenTerminal terminal("xterm-256color", 100, 30, graphics, nullptr, failing);
+    std::string trouble;
+    host::terminal::draw_or_fall_back(*terminal.screen, s, "input: silence", trouble);
+    EXPECT_EQ(encoded, 1);
+    EXPECT_FALSE(terminal.screen->pixel_graphics());
+    const std::string told = "  drawing failed (libpng ran out of memory), braille dots instead";
+    EXPECT_EQ(trouble, told);
+    std::string out = terminal.take_output();
+    EXPECT_NE(out.find("\u2824\u2824\u2824"), std::string::npos) << "row 100 as dots";
+    EXPECT_EQ(out.find("\x1bP"), std::string::npos) << "no sixel begun";
+    EXPECT_EQ(out.find("a=T"), std::string::npos) << "no kitty image begun";
+    EXPECT_EQ(terminal.shown_text()[29].find("input: silence" + told), 0u);
+    // The next picture is dots at once, and the status line still tells.
+    testing_support::light(s, 0, 0);
+    host::terminal::draw_or_fall_back(*terminal.screen, s, "input: silence", trouble);
+    EXPECT_EQ(encoded, 1);
+    EXPECT_EQ(terminal.shown_text()[29].find("input: silence" + told), 0u);
   }
 }
 
