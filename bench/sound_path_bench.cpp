@@ -328,20 +328,31 @@ void BM_MenuRepaintBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuRepaintBytes)->Arg(0)->Arg(1)->Iterations(20);
 
-// From typing the command to the menu on the terminal, inside tmux.
+// From typing the command to the menu on the terminal, inside tmux:
+// without sound devices, and with the default ones on the sound server
+// (the target: within 50 ms).
 void BM_LaunchToMenu(benchmark::State& state) {
+  const bool devices = state.range(0) == 1;
+  if (devices && !sound_server().running()) return state.SkipWithError("no pulseaudio server");
+  const std::string options = devices ? "" : " --input=silence --output=none";
   for (auto _ : state) {
     testing_support::Tmux tmux(80, 25);
     auto start = Clock::now();
-    tmux.type_line("exec " + program_path() + " --input=silence --output=none");
+    tmux.type_line("exec " + program_path() + options);
     bool shown = tmux.wait_for_text("Return to DOS");
     auto end = Clock::now();
     if (!shown) return state.SkipWithError("the program did not start in tmux");
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     tmux.keys("q");
   }
-  state.SetLabel("includes tmux's own client start and polling every 5 ms");
+  state.SetLabel(std::string(devices ? "default sound devices" : "no sound devices") +
+                 "; includes tmux's own client start and polling every 5 ms");
 }
-BENCHMARK(BM_LaunchToMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LaunchToMenu)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

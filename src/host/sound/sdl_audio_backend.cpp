@@ -59,18 +59,23 @@ class DeviceCloser : public std::enable_shared_from_this<DeviceCloser> {
   void start() {
     thread_ = std::thread([self = shared_from_this()] { self->run(); });
   }
-  void close(SDL_AudioDeviceID id, std::unique_ptr<Relay> relay) {
+  void close(SDL_AudioDeviceID id, std::unique_ptr<Relay> relay, bool started) {
     std::lock_guard lock(mutex_);
-    pending_.push_back({id, std::move(relay)});
+    if (!started) ++unstarted_;
+    pending_.push_back({id, std::move(relay), started});
     changed_.notify_all();
   }
   // Waits up to `limit` for every close asked and ends the thread; false
   // when a close has not finished, whose thread is then left to run on.
+  // The close of a device never started is not waited for: SDL's thread
+  // for it may wait for the server's first request (an idle PulseAudio
+  // sink makes it 2 s), and a run that sounded nothing ends at once.
   bool finish(std::chrono::milliseconds limit) {
     bool done = false;
     {
       std::unique_lock lock(mutex_);
-      done = changed_.wait_for(lock, limit, [this] { return pending_.empty() && !busy_; });
+      done = changed_.wait_for(lock, unstarted_ > 0 ? std::chrono::milliseconds(0) : limit,
+                               [this] { return pending_.empty() && !busy_; });
       stop_ = true;
       changed_.notify_all();
     }
@@ -85,6 +90,7 @@ class DeviceCloser : public std::enable_shared_from_this<DeviceCloser> {
   struct Pending {
     SDL_AudioDeviceID id;
     std::unique_ptr<Relay> relay;
+    bool started;
   };
   void run() {
     std::unique_lock lock(mutex_);
@@ -98,6 +104,7 @@ class DeviceCloser : public std::enable_shared_from_this<DeviceCloser> {
       SDL_CloseAudioDevice(next.id);
       next.relay.reset();
       lock.lock();
+      if (!next.started) --unstarted_;
       busy_ = false;
       changed_.notify_all();
     }
@@ -106,6 +113,7 @@ class DeviceCloser : public std::enable_shared_from_this<DeviceCloser> {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Pending> pending_;
+  int unstarted_ = 0;  // closes asked or under way of devices never started
   bool busy_ = false, stop_ = false;
   std::thread thread_;
 };
@@ -147,7 +155,10 @@ class SdlAudioDevice : public AudioDevice {
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
   const AudioFormat& granted() const override { return granted_; }
-  void start() override { SDL_PauseAudioDevice(id_, 0); }
+  void start() override {
+    SDL_PauseAudioDevice(id_, 0);
+    started_ = true;
+  }
   // SDL stops a device whose server has gone; an open one is paused or playing.
   bool lost() const override {
     return id_ != 0 && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED;
@@ -158,7 +169,7 @@ class SdlAudioDevice : public AudioDevice {
     SDL_LockAudioDevice(id_);
     relay_->closed = true;
     SDL_UnlockAudioDevice(id_);
-    closer_.close(id_, std::move(relay_));
+    closer_.close(id_, std::move(relay_), started_);
     id_ = 0;
   }
 
@@ -174,6 +185,7 @@ class SdlAudioDevice : public AudioDevice {
   DeviceCloser& closer_;
   std::unique_ptr<Relay> relay_;
   SDL_AudioDeviceID id_ = 0;
+  bool started_ = false;
   AudioFormat granted_;
 };
 }  // namespace

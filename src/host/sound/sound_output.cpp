@@ -44,7 +44,11 @@ SoundOutput::SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& 
       blocker_(format_.rate_hz),
       next_frame_(frames_, 1),
       scratch_(1024) {
+  // Silence until the first change: the device waits paused for it, and
+  // the wall clock paces meanwhile, so that a run that sounds nothing
+  // never waits on a sound server slow to take its first periods.
   queue_.device = DeviceState::open;
+  queue_.resting = true;
 }
 
 SoundOutput::~SoundOutput() {

@@ -148,6 +148,23 @@ TEST(SoundOutput, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
             testing_support::StreamDifference{});
 }
 
+// Until its first change the output is the silence a paused device holds
+// anyway: a run that sounds nothing neither waits for the device (at max
+// speed its takes would pace the emulated time) nor starts it.
+TEST(SoundOutput, ARunThatSoundsNothingNeverWaitsForTheDevice) {
+  ManualWallClock wall;
+  ManualAudioBackend backend(wall);
+  {
+    host::SoundOutput output(clock_hz, backend, wall);
+    TestMachine m("", realtime_on(wall, output, output, pc::Speed::max));
+    m.pc->clock.advance(m.pc->clock.cycles_at(0.5));
+    output.finish(m.pc->clock.now());
+    EXPECT_EQ(wall.now(), Duration::zero());
+  }
+  ASSERT_EQ(backend.records.size(), 1u);
+  EXPECT_TRUE(backend.records[0].takes.empty());
+}
+
 // A second with nothing changing closes the device; the next change opens
 // it again and sounds whole.
 TEST(SoundOutput, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
