@@ -46,7 +46,6 @@ class Clock {
   void check_breaks();
   // Whether a stop request now ends the running command or the program.
   void set_command_stoppable(bool stoppable) { command_stoppable_ = stoppable; }
-  bool command_stoppable() const { return command_stoppable_; }
   // Takes a stop request not yet acted on: true when there was one.
   bool take_stop_request() { return stops_ != nullptr && stops_->take(); }
 

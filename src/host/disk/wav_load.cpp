@@ -44,6 +44,7 @@ WavLoad::~WavLoad() {
 }
 
 pc::DosResult WavLoad::read(std::span<std::uint8_t> into) {
+  // Decoded aside first: a read that fails leaves the program's memory as it was.
   block_.resize(static_cast<std::size_t>(block_frames * channels_));
   samples_.clear();
   while (samples_.size() < into.size()) {
