@@ -41,14 +41,25 @@ struct CommandStop {};
 // clock check or wait.
 class BreakRequest {
  public:
+  // A function safe in a signal handler (a write to a pipe) that a
+  // request calls with `fd`, so that a thread asleep until something
+  // happens hears of it; none when null.
+  using Waker = void (*)(int fd);
+  void wake_through(Waker waker, int fd) noexcept {
+    waker_.store(nullptr);
+    fd_.store(fd);
+    waker_.store(waker);
+  }
   // A signal: the latest one stands. Safe in a signal handler.
   void request(StopReason why) noexcept {
     reason_.store(static_cast<int>(why), std::memory_order_relaxed);
+    wake();
   }
   // A key: it never overrides a signal that came first.
   void request_unless_requested(StopReason why) noexcept {
     int none = no_break;
     reason_.compare_exchange_strong(none, static_cast<int>(why));
+    wake();
   }
   bool requested() const noexcept { return reason_.load(std::memory_order_relaxed) != no_break; }
   // Takes the request, leaving none: its reason, if one was asked for.
@@ -64,9 +75,16 @@ class BreakRequest {
   }
 
  private:
+  void wake() const noexcept {
+    if (Waker waker = waker_.load()) waker(fd_.load());
+  }
+
   static constexpr int no_break = -1;
   static_assert(std::atomic<int>::is_always_lock_free, "a signal handler stores it");
+  static_assert(std::atomic<Waker>::is_always_lock_free, "a signal handler loads it");
   std::atomic<int> reason_{no_break};
+  std::atomic<Waker> waker_{nullptr};
+  std::atomic<int> fd_{-1};
 };
 
 }  // namespace pc

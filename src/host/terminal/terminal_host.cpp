@@ -44,15 +44,17 @@ std::vector<KeySequence> taught_sequences() {
 }  // namespace
 
 TerminalHost::TerminalHost(pc::BreakRequest& breaks, StatusText status)
-    : keys_(breaks), status_(std::move(status)) {
+    : breaks_(breaks), keys_(breaks), status_(std::move(status)) {
   screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
   taught_ = taught_sequences();
   pending_input_ = session_.take_early_input();
   keys_.set_after_wait([this] { post_status(idle_status_interval); });
   thread_ = std::thread([this] { run(); });
+  breaks_.wake_through(&WakePipe::wake, wake_pipe_.write_fd());
 }
 
 TerminalHost::~TerminalHost() {
+  breaks_.wake_through(nullptr, -1);
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -141,7 +143,8 @@ void TerminalHost::run() {
         raise(SIGHUP);
       }
     }
-    wake_pipe_.drain();
+    // The program may be waiting for a key while a signal asked for a break.
+    if (wake_pipe_.drain()) keys_.wake();
     int bells = 0;
     bool redraw = false;
     {

@@ -50,6 +50,7 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   // Made first, so that it is closed again whichever later step throws.
   WakePipe wake_pipe_{"the terminal thread"};
   TerminalSession session_;
+  pc::BreakRequest& breaks_;  // a signal's break wakes the thread, which wakes the key wait
   TerminalKeySource keys_;
   StatusText status_;
   std::unique_ptr<Screen> screen_;

@@ -37,15 +37,16 @@ class TerminalKeySource : public pc::KeySource {
   void wake();
 
   std::optional<pc::Key> poll(pc::Cycles now) override;
-  // Blocks until a key or a break comes, or `wake_interval` passes (so a
-  // signal's break is seen soon), then brings the clock up to the wall.
+  // Blocks until a key or a break comes (a signal's break wakes it through
+  // the terminal's thread), or `wake_interval` passes, then brings the
+  // clock up to the wall.
   void wait(pc::Clock& clock) override;
 
   // Called on the program's thread after each wait, e.g. to refresh a status.
   void set_after_wait(std::function<void()> after_wait) { after_wait_ = std::move(after_wait); }
 
-  // Long enough that an idle program costs next to nothing.
-  static constexpr std::chrono::milliseconds wake_interval{100};
+  // The idle program's one wake-up: the status line's clock, once a second.
+  static constexpr std::chrono::milliseconds wake_interval{1000};
 
  private:
   pc::BreakRequest& breaks_;

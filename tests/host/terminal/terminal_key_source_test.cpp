@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <optional>
 #include <thread>
 
 #include "host/terminal/terminal_key_source.h"
+#include "host/terminal/wake_pipe.h"
 #include "pc/machine_stop.h"
 
 namespace {
 
 using host::terminal::TerminalKeySource;
+using host::terminal::WakePipe;
 using namespace std::chrono_literals;
 
 TEST(TerminalKeySource, KeysFromAnotherThreadWakeTheWaitInOrder) {
@@ -74,7 +77,9 @@ TEST(TerminalKeySource, CtrlCStopsTheCommandAndASecondOneSoonAfterIsTheBreak) {
   clock.set_command_stoppable(true);
   source.request_break();
   EXPECT_THROW(source.wait(clock), pc::CommandStop);
-  source.wait(clock);  // the stop was taken: the next wait is a wait again
+  source.push({'a', 0x1E});
+  source.wait(clock);  // the stop was taken: the next wait ends with a key
+  EXPECT_EQ(source.poll(clock.now()), (pc::Key{'a', 0x1E}));
   source.request_break();
   try {
     source.wait(clock);
@@ -100,19 +105,29 @@ TEST(TerminalKeySource, OnlyACtrlCWithinASecondOfTheLastIsTheSecond) {
   }
 }
 
-// A signal handler only asks for the break; the wait must still notice soon.
-TEST(TerminalKeySource, ASignalsBreakIsSeenWithoutAWake) {
+// A signal handler can only ask for the break and write to a pipe: the
+// terminal's thread, woken by the pipe, wakes the wait, long before the
+// wait would wake by itself.
+TEST(TerminalKeySource, ASignalsBreakWakesTheWaitThroughAPipe) {
   pc::BreakRequest breaks;
+  WakePipe wake_pipe("the test");
+  breaks.wake_through(&WakePipe::wake, wake_pipe.write_fd());
   TerminalKeySource source(breaks);
   pc::Clock clock(4'772'727.0, pc::Speed::max);
+  std::thread terminal_thread([&] {
+    pollfd fd{wake_pipe.read_fd(), POLLIN, 0};
+    ::poll(&fd, 1, 2000);
+    if (wake_pipe.drain()) source.wake();
+  });
   std::thread signal([&] {
     std::this_thread::sleep_for(5ms);
     breaks.request(pc::StopReason::terminated);
   });
   auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(for (;;) source.wait(clock), pc::MachineStop);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, TerminalKeySource::wake_interval / 4);
   signal.join();
+  terminal_thread.join();
 }
 
 }  // namespace
