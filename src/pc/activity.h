@@ -21,6 +21,9 @@ struct Activity {
   Cycles start = 0;         // the cycle the loop began at
   Cycles period = 0;        // cycles per step: a sample, or a block for a stream
   std::uint32_t steps = 0;  // how many steps the loop makes; 0 when open-ended
+  // The loop reads keys that change what it sounds: a host keeps the
+  // sound's way to the ear short for them.
+  bool reads_keys = false;
   bool operator==(const Activity&) const = default;
 
   // Steps done by `now`, never more than the loop makes.

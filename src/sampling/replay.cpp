@@ -24,7 +24,8 @@ void show_replay_keys(core::Program& p) {
 
 // The samples of a pass still to come, at the pace RATE now sets.
 pc::Activity playing(core::Program& p, std::uint32_t samples) {
-  return {pc::Activity::Kind::playing, p.pc.clock.now(), replay_period(p.state.RATE), samples};
+  return {pc::Activity::Kind::playing, p.pc.clock.now(), replay_period(p.state.RATE), samples,
+          true};
 }
 
 // Passes over the window, one after another with no pause. A pass takes

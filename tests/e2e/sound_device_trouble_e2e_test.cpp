@@ -53,7 +53,9 @@ class Monitor {
            file_ + "' 2>/dev/null & echo $! >'" + pid_ + "'";
   }
   // Seconds of the last sound heard: from its last loud frame back to
-  // the first after a tenth of a second of quiet.
+  // the first after a fiftieth of a second of quiet (a tone has none; a
+  // monitor started on a server that has just returned may hear the sound
+  // before it closer than it was).
   double last_sound_seconds() {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last block
     stop();
@@ -61,7 +63,7 @@ class Monitor {
     auto loud = [](std::int16_t f) { return std::abs(f) > 2000; };
     const auto last = std::find_if(heard.rbegin(), heard.rend(), loud);
     auto first = last;
-    for (auto f = last; f != heard.rend() && f - first < 4800; ++f)
+    for (auto f = last; f != heard.rend() && f - first < 960; ++f)
       if (loud(*f)) first = f;
     return static_cast<double>(first - last) / 48000;
   }

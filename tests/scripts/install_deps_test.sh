@@ -12,7 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 failures=0
 
 # Every package either list names, so that "all installed" can be said.
-everything="build-essential cmake ninja-build pkg-config libsdl2-dev libsndfile1-dev \
+everything="build-essential cmake ninja-build pkg-config libsdl2-dev libpulse-dev libsndfile1-dev \
 libncurses-dev libpng-dev libgtest-dev libbenchmark-dev tmux espeak-ng sox pulseaudio-utils \
 clang libclang-rt-14-dev strace pulseaudio"
 

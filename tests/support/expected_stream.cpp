@@ -1,6 +1,7 @@
 #include "support/expected_stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -29,7 +30,7 @@ std::vector<std::int16_t> expected_stream(const std::vector<TimedValue>& writes,
 }
 
 StreamDifference compare_streams(const std::vector<std::int16_t>& played,
-                                 const std::vector<std::int16_t>& expected) {
+                                 const std::vector<std::int16_t>& expected, int tolerance) {
   auto sound = [](std::int16_t f) { return f != 0; };
   auto p = std::find_if(played.begin(), played.end(), sound);
   auto e = std::find_if(expected.begin(), expected.end(), sound);
@@ -38,7 +39,7 @@ StreamDifference compare_streams(const std::vector<std::int16_t>& played,
   StreamDifference d;
   d.first = wanted;
   for (std::size_t k = 0; k < wanted; ++k) {
-    if (k >= there || p[k] != e[k]) {
+    if (k >= there || std::abs(p[k] - e[k]) > tolerance) {
       d.first = std::min(d.first, k);
       ++d.frames;
     }

@@ -22,14 +22,15 @@ std::vector<std::int16_t> expected_stream(const std::vector<TimedValue>& writes,
                                           int rate_hz);
 
 // How `played` differs from `expected`, both counted from their first
-// sound: every frame of `expected` must be there, in its place.
+// sound: every frame of `expected` must be there, in its place, within
+// `tolerance` steps.
 struct StreamDifference {
   std::size_t frames = 0;  // frames missing or different
   std::size_t first = 0;   // the first of them
   bool operator==(const StreamDifference&) const = default;
 };
 StreamDifference compare_streams(const std::vector<std::int16_t>& played,
-                                 const std::vector<std::int16_t>& expected);
+                                 const std::vector<std::int16_t>& expected, int tolerance = 0);
 std::ostream& operator<<(std::ostream& out, const StreamDifference& d);
 
 // A file of native 16-bit frames, as SDL's disk driver writes them.

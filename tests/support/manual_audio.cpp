@@ -115,6 +115,23 @@ std::uint64_t DeviceRecord::frames_taken_by(pc::WallClock::Duration t) const {
   return frames;
 }
 
+host::AudioFormat ManualAudioBackend::probe(host::AudioDirection, const host::AudioFormat& wanted,
+                                            host::AudioFreedom freedom) {
+  if (failing_opens > 0) throw std::runtime_error("no sound: the manual device is away");
+  return granted(wanted, freedom);
+}
+
+host::AudioFormat ManualAudioBackend::granted(const host::AudioFormat& wanted,
+                                              host::AudioFreedom freedom) const {
+  host::AudioFormat granted = wanted;
+  if (grant) {
+    if (freedom.rate) granted.rate_hz = grant->rate_hz;
+    if (freedom.channels) granted.channels = grant->channels;
+    if (freedom.period) granted.period_frames = grant->period_frames;
+  }
+  return granted;
+}
+
 std::unique_ptr<host::AudioDevice> ManualAudioBackend::open(host::AudioDirection direction,
                                                             const host::AudioFormat& wanted,
                                                             host::AudioFreedom freedom,
@@ -125,15 +142,12 @@ std::unique_ptr<host::AudioDevice> ManualAudioBackend::open(host::AudioDirection
     --failing_opens;
     throw std::runtime_error("no sound: the manual device is away");
   }
-  host::AudioFormat granted = wanted;
-  if (grant) {
-    if (freedom.rate) granted.rate_hz = grant->rate_hz;
-    if (freedom.channels) granted.channels = grant->channels;
-    if (freedom.period) granted.period_frames = grant->period_frames;
-  }
   records.push_back(DeviceRecord{direction, {}, {}, 0});
-  return std::make_unique<ManualAudioDevice>(clock_, direction, granted, callback, client,
-                                             capture_source, records.back());
+  auto device =
+      std::make_unique<ManualAudioDevice>(clock_, direction, granted(wanted, freedom), callback,
+                                          client, capture_source, records.back());
+  if (clock_.now() < held_until) device->hold_until(held_until);
+  return device;
 }
 
 ManualAudioDevice* ManualAudioBackend::device(host::AudioDirection direction) const {

@@ -116,6 +116,8 @@ class ManualAudioBackend : public host::AudioBackend {
  public:
   explicit ManualAudioBackend(ManualWallClock& clock) : clock_(clock) {}
 
+  host::AudioFormat probe(host::AudioDirection direction, const host::AudioFormat& wanted,
+                          host::AudioFreedom freedom) override;
   std::unique_ptr<host::AudioDevice> open(host::AudioDirection direction,
                                           const host::AudioFormat& wanted,
                                           host::AudioFreedom freedom, host::AudioCallback callback,
@@ -125,6 +127,9 @@ class ManualAudioBackend : public host::AudioBackend {
   std::optional<host::AudioFormat> grant;
   // This many opens from now on fail, as a device gone away.
   int failing_opens = 0;
+  // Devices opened before this time take nothing until then, as on a
+  // sound server slow to wake.
+  pc::WallClock::Duration held_until{};
   // Opens asked for, failed ones included.
   int opens_tried = 0;
   // What each capture device delivers from its start, frame by frame
@@ -138,6 +143,8 @@ class ManualAudioBackend : public host::AudioBackend {
   ManualAudioDevice* device(host::AudioDirection direction = host::AudioDirection::playback) const;
 
  private:
+  host::AudioFormat granted(const host::AudioFormat& wanted, host::AudioFreedom freedom) const;
+
   ManualWallClock& clock_;
 };
 

@@ -23,6 +23,7 @@ RunEnd run_on_pc(const Options& o, OpenHosts& hosts) {
                    &break_request(), hosts.terminal ? &hosts.terminal->stop_request() : nullptr},
       hosts.pc);
   hosts.shown_machine = machine.get();
+  hosts.sound.follow(&machine->activity);
   hosts.disk->on_removed(
       [shown = machine.get()](const std::string& note) { shown->notes.tell(note); });
   if (o.max_seconds) machine->clock.set_time_limit(machine->clock.cycles_at(*o.max_seconds));
@@ -49,6 +50,7 @@ RunEnd run_on_pc(const Options& o, OpenHosts& hosts) {
   hosts.terminal.reset();  // the terminal as it was, before any message
   hosts.disk->on_removed(nullptr);
   hosts.shown_machine = nullptr;
+  hosts.sound.follow(nullptr);
   hosts.saving = nullptr;
   end.at = machine->clock.now();
   return end;

@@ -11,6 +11,7 @@
 #include "host/app/option_files.h"
 #include "host/app/progress_text.h"
 #include "host/paths/file_paths.h"
+#include "host/sound/audio_backend_choice.h"
 #include "host/text/visible_text.h"
 #include "sampling/sample_periods.h"
 
@@ -37,7 +38,7 @@ template <typename Device, typename Make>
 std::unique_ptr<Device> open_sound_device(SoundDevices& sound, bool named, const char* instead,
                                           const Make& make) {
   try {
-    if (!sound.backend) sound.backend = std::make_unique<SdlAudioBackend>();
+    if (!sound.backend) sound.backend = open_audio_backend();
     return make(*sound.backend);
   } catch (const std::runtime_error& e) {
     if (named) throw;

@@ -6,7 +6,7 @@
 #include "host/app/command_line.h"
 #include "host/disk/host_disk.h"
 #include "host/keys/key_script.h"
-#include "host/sound/sdl_audio_backend.h"
+#include "host/sound/audio_backend.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
 #include "host/streams/audio_file_input.h"
@@ -23,9 +23,14 @@ struct Program;
 namespace host {
 
 struct SoundDevices {
-  std::unique_ptr<SdlAudioBackend> backend;  // made for the first device, outlives both
+  std::unique_ptr<AudioBackend> backend;  // made for the first device, outlives both
   std::unique_ptr<SoundInput> input;
   std::unique_ptr<SoundOutput> output;
+  // The devices' periods follow what the program does there; null when it ends.
+  void follow(const pc::ActivityRecord* activity) {
+    if (input) input->follow(activity);
+    if (output) output->follow(activity);
+  }
 };
 
 struct Outputs {

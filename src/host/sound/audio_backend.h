@@ -44,12 +44,24 @@ class AudioDevice {
   // True once the device has gone away (its sound server ended): nothing
   // it takes is heard, though the back end may go on calling back.
   virtual bool lost() const = 0;
+  // Drops what the device holds and has yet to play, for a stop.
+  virtual void flush() {}
+  // Takes `frames` at a time from now on, what it holds already played
+  // out; false when the back end cannot change it on an open device.
+  virtual bool set_period(int frames) {
+    (void)frames;
+    return false;
+  }
 };
 
 // Where sound devices come from: the computer's sound system, or a test.
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
+  // What open() would grant, found without opening a stream; throws
+  // std::runtime_error with the reason when there is no such device.
+  virtual AudioFormat probe(AudioDirection direction, const AudioFormat& wanted,
+                            AudioFreedom freedom) = 0;
   // Throws std::runtime_error with the reason when no device opens.
   virtual std::unique_ptr<AudioDevice> open(AudioDirection direction, const AudioFormat& wanted,
                                             AudioFreedom freedom, AudioCallback callback,

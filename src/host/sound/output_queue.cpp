@@ -106,7 +106,7 @@ QueueStep step(const QueueState& state, QueueEvent event) {
     case QueueEvent::drain:
       if (state.device == DeviceState::playing && !state.stalled) s.action = QueueAction::wait;
       break;
-    case QueueEvent::quiet_second:
+    case QueueEvent::faded:
       if (!closed(state)) {
         n = {DeviceState::closed, false, false, state.behind, state.stall_counted, state.lost};
         s.action = QueueAction::close;

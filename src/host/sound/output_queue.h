@@ -34,7 +34,7 @@ enum class QueueEvent {
   ring_full,        // frames rendered, and the ring holds the whole queue
   enough_queued,    // a period queued (or the run's end with anything queued)
   drain,            // the run is over: the device should take what is queued
-  quiet_second,     // a second with nothing changing: the level has faded
+  faded,            // a tenth of a second with nothing changing: the level has faded
 };
 
 enum class QueueAction {

@@ -203,6 +203,17 @@ SdlAudioBackend::~SdlAudioBackend() {
   if (closer_->finish(std::chrono::milliseconds(100))) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// SDL tells a device's format only by opening it: one is opened and
+// closed at once, its close on the closer's thread.
+AudioFormat SdlAudioBackend::probe(AudioDirection direction, const AudioFormat& wanted,
+                                   AudioFreedom freedom) {
+  auto device = open(
+      direction, wanted, freedom, [](void*, std::uint8_t*, std::size_t) {}, nullptr);
+  AudioFormat granted = device->granted();
+  device->close();
+  return granted;
+}
+
 std::unique_ptr<AudioDevice> SdlAudioBackend::open(AudioDirection direction,
                                                    const AudioFormat& wanted, AudioFreedom freedom,
                                                    AudioCallback callback, void* client) {

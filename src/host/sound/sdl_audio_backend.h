@@ -22,6 +22,8 @@ class SdlAudioBackend : public AudioBackend {
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
+  AudioFormat probe(AudioDirection direction, const AudioFormat& wanted,
+                    AudioFreedom freedom) override;
   std::unique_ptr<AudioDevice> open(AudioDirection direction, const AudioFormat& wanted,
                                     AudioFreedom freedom, AudioCallback callback,
                                     void* client) override;

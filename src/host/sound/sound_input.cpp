@@ -37,17 +37,13 @@ SoundInput::SoundInput(double clock_hz, AudioBackend& backend, pc::WallClock& wa
     : backend_(backend),
       wall_(wall),
       breaks_(breaks),
-      format_((device_ = backend.open(AudioDirection::capture, wanted,
-                                      {.rate = true, .channels = true, .period = false},
-                                      &SoundInput::capture, this))
-                  ->granted()),
+      format_(backend.probe(AudioDirection::capture, wanted,
+                            {.rate = true, .channels = true, .period = false})),
       frames_(format_.rate_hz, clock_hz),
       ring_(static_cast<std::size_t>(queue_seconds * format_.rate_hz / block_frames)),
       channels_(format_.channels),
       clock_hz_(clock_hz),
-      pause_limit_(static_cast<pc::Cycles>(pause_seconds * clock_hz)) {
-  device_->start();
-}
+      pause_limit_(static_cast<pc::Cycles>(pause_seconds * clock_hz)) {}
 
 SoundInput::~SoundInput() {
   if (device_) device_->close();
@@ -144,6 +140,7 @@ bool SoundInput::anchor(std::uint64_t frame) {
 
 bool SoundInput::open_device() {
   if (device_) return true;
+  format_.period_frames = device_period_frames(activity_, wanted.period_frames, format_.rate_hz);
   try {
     device_ = backend_.open(AudioDirection::capture, format_, {}, &SoundInput::capture, this);
   } catch (const std::runtime_error&) {

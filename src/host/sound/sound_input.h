@@ -7,10 +7,11 @@
 #include <string>
 
 #include "host/sound/audio_backend.h"
+#include "host/sound/device_periods.h"
 #include "host/sound/spsc_ring.h"
 #include "pc/card_signals.h"
-#include "pc/machine_stop.h"
 #include "pc/frame_clock.h"
+#include "pc/machine_stop.h"
 #include "pc/wall_clock.h"
 
 namespace host {
@@ -35,10 +36,10 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
 // While a take reads the device, its capture paces realtime: a device slow
 // to deliver makes the take wait. Only one that delivers nothing for
 // several seconds makes the take go on with silence, counted; the next
-// read tries the device again. A device not read for a second is closed,
-// so that an idle program costs nothing; the next read opens it again and
-// waits for its first frames. The device comes from `backend`; waits for
-// it are measured on `wall`, and a break asked for at `breaks` ends them.
+// read tries the device again. The device opens with the first read, and
+// one not read for a second is closed, so that an idle program costs
+// nothing; the next read opens it again and waits for its first frames. The device comes from
+// `backend`; waits for it are measured on `wall`, and a break asked for at `breaks` ends them.
 class SoundInput : public pc::AnalogInput {
  public:
   // What the input asks of a device: both channels at 48 kHz, 8 bits.
@@ -52,6 +53,10 @@ class SoundInput : public pc::AnalogInput {
   std::uint8_t sample(pc::InputChannel channel, pc::Cycles at) override;
   void advance_to(pc::Cycles now) override;
   bool paces() const override { return reading_; }
+
+  // The program's activity, which sets the device's period when it opens;
+  // none (a short period) when null.
+  void follow(const pc::ActivityRecord* activity) { activity_ = activity; }
 
   int rate_hz() const { return frames_.rate_hz(); }
   int device_channels() const { return format_.channels; }
@@ -84,9 +89,10 @@ class SoundInput : public pc::AnalogInput {
   AudioBackend& backend_;
   pc::WallClock& wall_;
   const pc::BreakRequest* breaks_;
-  std::unique_ptr<AudioDevice> device_;  // opened first, by format_'s initialiser
+  std::unique_ptr<AudioDevice> device_;  // null while closed
   AudioFormat format_;                   // what the device granted, asked for again on reopening
   pc::FrameClock frames_;
+  const pc::ActivityRecord* activity_ = nullptr;
   SpscRing<Block> ring_;
   std::uint64_t captured_ = 0;                // the audio thread's count of frames delivered
   int channels_ = 0;                          // the audio thread's copy of format_.channels

@@ -9,8 +9,9 @@ namespace host {
 
 namespace {
 // Frames the ring holds ahead of the device beyond one period: room for
-// the program's thread to come round between two takes of the device.
-constexpr int margin_ms = 8;
+// the program's thread to come round between two takes of the device,
+// at least this long, and half a period.
+constexpr int margin_ms = 3;
 // A device that takes nothing for this long has stalled: the program
 // stops waiting for it. A sound server slow to start (PulseAudio's idle
 // null sink asks for its second period after 2 s) is waited for.
@@ -33,22 +34,17 @@ SoundOutput::SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& 
     : backend_(backend),
       wall_(wall),
       breaks_(breaks),
-      format_((device_ = backend.open(AudioDirection::playback, wanted,
-                                      {.rate = true, .channels = false, .period = true},
-                                      &SoundOutput::play, this))
-                  ->granted()),
+      format_(backend.probe(AudioDirection::playback, wanted,
+                            {.rate = true, .channels = false, .period = true})),
       frames_(format_.rate_hz, clock_hz),
-      ring_(static_cast<std::size_t>(format_.period_frames) * 4),
-      queue_target_(static_cast<std::size_t>(format_.period_frames) +
-                    static_cast<std::size_t>(format_.rate_hz * margin_ms / 1000)),
+      short_period_(format_.period_frames),
+      ring_(static_cast<std::size_t>(std::max(short_period_, format_.rate_hz / 10)) * 4),
       blocker_(format_.rate_hz),
       next_frame_(frames_, 1),
       scratch_(1024) {
-  // Silence until the first change: the device waits paused for it, and
-  // the wall clock paces meanwhile, so that a run that sounds nothing
+  // The device opens with the first change: a run that sounds nothing
   // never waits on a sound server slow to take its first periods.
-  queue_.device = DeviceState::open;
-  queue_.resting = true;
+  set_period(short_period_);
 }
 
 SoundOutput::~SoundOutput() {
@@ -59,6 +55,11 @@ void SoundOutput::play(void* self, std::uint8_t* stream, std::size_t bytes) {
   auto& output = *static_cast<SoundOutput*>(self);
   auto* frames = reinterpret_cast<std::int16_t*>(stream);
   const std::size_t wanted = bytes / sizeof(std::int16_t);
+  if (output.discard_.exchange(false, std::memory_order_acquire)) {
+    // A stop: what was queued for the device is not to be heard.
+    while (output.ring_.pop(frames, wanted) > 0) {
+    }
+  }
   const std::size_t got = output.ring_.pop(frames, wanted);
   if (got < wanted) {
     // The converter holds its value while the program is away.
@@ -99,6 +100,40 @@ QueueAction SoundOutput::apply(QueueEvent event) {
     default:
       return s.action;
   }
+}
+
+std::size_t SoundOutput::queue_for(int period_frames) const {
+  return static_cast<std::size_t>(period_frames +
+                                  std::max(period_frames / 2, format_.rate_hz * margin_ms / 1000));
+}
+
+void SoundOutput::set_period(int frames) {
+  format_.period_frames = frames;
+  queue_target_ = queue_for(frames);
+}
+
+// The period follows what the program does. A longer one is given to the
+// device only once the ring holds it, so that the device's first ask for
+// it finds the sound there; a back end that cannot change it on an open
+// device keeps the old one until the device closes.
+void SoundOutput::follow_activity() {
+  const int frames = device_period_frames(activity_, short_period_, format_.rate_hz);
+  if (frames == format_.period_frames) return;
+  if (device_ == nullptr) return set_period(frames);
+  if (frames > format_.period_frames) {
+    queue_target_ = queue_for(frames);
+    if (ring_.size() < static_cast<std::size_t>(frames)) return;
+  }
+  if (device_->set_period(frames))
+    set_period(frames);
+  else
+    queue_target_ = queue_for(format_.period_frames);
+}
+
+void SoundOutput::flush_for_stop() {
+  if (device_ == nullptr) return;
+  discard_.store(true, std::memory_order_release);
+  device_->flush();
 }
 
 void SoundOutput::open_device() {
@@ -170,6 +205,7 @@ void SoundOutput::render_until(pc::Cycles at) {
   next_frame_.step();
   if (at >= next_frame_.first_cycle()) next_frame_.seek(frames_.frame_at(at) + 1);
   const std::uint64_t target = next_frame_.frame() - 1;
+  follow_activity();
   look_at_device();
   // A dry ring: the device played past all that was queued, at the held level.
   if (std::uint64_t starved = starved_frames_.exchange(0, std::memory_order_relaxed)) {
@@ -196,8 +232,8 @@ void SoundOutput::render_until(pc::Cycles at) {
   if (device_at_ <= rendered_) apply(QueueEvent::caught_up);
   if (ring_.size() >= static_cast<std::size_t>(format_.period_frames))
     apply(QueueEvent::enough_queued);
-  if (!tone_on_ && rendered_ >= changed_at_ + static_cast<std::uint64_t>(rate_hz()))
-    apply(QueueEvent::quiet_second);
+  // Faded where the device is: what the ring holds is still to be heard.
+  if (!tone_on_ && faded_at(rendered_ - ring_.size())) apply(QueueEvent::faded);
 }
 
 // A device that went away is told by its back end, which may go on
@@ -238,7 +274,7 @@ std::size_t SoundOutput::push(const std::int16_t* frames, std::size_t count) {
           note_stall_time();
           // Sound the device never played, told in full; a level that has
           // faded is silence, and no loss.
-          if (tone_on_ || rendered_ < changed_at_ + static_cast<std::uint64_t>(rate_hz()))
+          if (tone_on_ || !faded_at(rendered_))
             lost_frames_.fetch_add(count - queued, std::memory_order_relaxed);
         }
         return queued;  // the rest is dropped
@@ -255,7 +291,8 @@ bool SoundOutput::wait_in_push() {
     case Wait::took:
       break;
     case Wait::broken:
-      return false;  // the run stops: what is left is not waited for
+      flush_for_stop();
+      return false;  // the program stops: what is left is not waited for
     case Wait::timed_out:
       apply(QueueEvent::wait_timed_out);
       pulls_at_stall_ = pulls_.load(std::memory_order_acquire);

@@ -9,8 +9,10 @@
 
 #include "host/sound/audio_backend.h"
 #include "host/sound/dc_blocker.h"
+#include "host/sound/device_periods.h"
 #include "host/sound/output_queue.h"
 #include "host/sound/spsc_ring.h"
+#include "pc/activity.h"
 #include "pc/card_signals.h"
 #include "pc/frame_clock.h"
 #include "pc/machine_stop.h"
@@ -46,16 +48,17 @@ namespace host {
 // goes away (its sound server ended) is lost: it is closed, the program
 // goes on silently by the wall clock, and the device is tried again at
 // most once a second until it opens. A break asked for at `breaks` ends
-// any wait for the device at once (the emulated PC then stops for it).
-// After a second of rest (a held level, faded to silence) the device is
-// closed, so that an idle program costs nothing; the next change opens it
-// again. The decisions are output_queue.h's; the device comes from
-// `backend`, and waits for it are measured on `wall`.
+// any wait for the device at once (the emulated PC then stops for it),
+// and what the device holds is dropped, not heard after the stop. After a
+// tenth of a second of rest (a held level, faded to silence) the device
+// is closed, so that an idle program costs nothing; the next change opens
+// it again, once its first period is rendered. The decisions are output_queue.h's; the device comes
+// from `backend`, and waits for it are measured on `wall`.
 class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
  public:
-  // What the output asks of a device: 48 kHz in 10 ms periods, which SDL's
-  // disk driver paces exactly. A device may grant another rate and period.
-  static constexpr AudioFormat wanted{48000, 1, 480, SampleType::s16};
+  // What the output asks of a device: 48 kHz in 5 ms periods, longer where
+  // no key is read (device_periods.h).
+  static constexpr AudioFormat wanted{48000, 1, 240, SampleType::s16};
 
   // Throws std::runtime_error when no playback device opens.
   SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& wall,
@@ -68,6 +71,10 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   bool paces() const override { return host::paces(queue_); }
   void tone(double frequency_hz, pc::Cycles at) override;
   void silence(pc::Cycles at) override;
+
+  // The program's activity, which sets the device's period; none (a short
+  // period) when null.
+  void follow(const pc::ActivityRecord* activity) { activity_ = activity; }
 
   int rate_hz() const { return frames_.rate_hz(); }
   // Frames the device takes at a time, as it granted them.
@@ -102,6 +109,15 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   // drop and wait, which it returns.
   QueueAction apply(QueueEvent event);
   void open_device();
+  std::size_t queue_for(int period_frames) const;
+  void set_period(int frames);
+  void follow_activity();
+  void flush_for_stop();
+  // At `frame`: a tenth of a second with the level held, which the DC
+  // blocker has faded.
+  bool faded_at(std::uint64_t frame) const {
+    return frame >= changed_at_ + static_cast<std::uint64_t>(rate_hz() / 10);
+  }
   void render_until(pc::Cycles at);
   void look_at_device();
   void note_change();
@@ -118,12 +134,15 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   AudioBackend& backend_;
   pc::WallClock& wall_;
   const pc::BreakRequest* breaks_;
-  std::unique_ptr<AudioDevice> device_;  // opened first, by format_'s initialiser
+  std::unique_ptr<AudioDevice> device_;  // null while closed
   AudioFormat format_;                   // what the device granted, asked for again on reopening
   pc::FrameClock frames_;
+  int short_period_;
+  const pc::ActivityRecord* activity_ = nullptr;
   SpscRing<std::int16_t> ring_;
   std::size_t queue_target_;                      // frames ahead of the device
   std::atomic<std::uint32_t> pulls_{0};           // the device's takes, for waiting on
+  std::atomic<bool> discard_{false};              // the ring is to be emptied, for a stop
   std::atomic<std::uint64_t> starved_frames_{0};  // played from an empty ring
   std::atomic<std::uint64_t> underruns_{0}, overruns_{0}, losses_{0}, lost_frames_{0};
   // Wall clock ticks: when the device was lost, the time it was lost

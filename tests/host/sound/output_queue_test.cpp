@@ -103,7 +103,7 @@ const QueueCase cases[] = {
      lost,
      QueueEvent::frames_due,
      {lost, QueueAction::drop}},
-    {"a quiet second leaves it lost", lost, QueueEvent::quiet_second, {lost}},
+    {"a faded level leaves it lost", lost, QueueEvent::faded, {lost}},
     // What the device did.
     {"a dry ring with sound due: playing on", stalled_counted, QueueEvent::ran_dry, {playing}},
     {"a dry ring with the level held: at rest", playing, QueueEvent::ran_dry_at_rest, {resting}},
@@ -146,15 +146,12 @@ const QueueCase cases[] = {
      {playing, QueueAction::wait}},
     {"not for a stalled device", stalled, QueueEvent::drain, {stalled}},
     {"not for one never started", open, QueueEvent::drain, {open}},
-    {"a quiet second closes the device",
-     resting,
-     QueueEvent::quiet_second,
-     {closed, QueueAction::close}},
+    {"a faded level closes the device", resting, QueueEvent::faded, {closed, QueueAction::close}},
     {"a stalled one too, keeping what was counted",
      behind_in_stall,
-     QueueEvent::quiet_second,
+     QueueEvent::faded,
      {{DeviceState::closed, false, false, true, true}, QueueAction::close}},
-    {"a closed device stays closed", closed, QueueEvent::quiet_second, {closed}},
+    {"a closed device stays closed", closed, QueueEvent::faded, {closed}},
 };
 
 TEST(OutputQueue, EachEventMovesTheQueueAsItsRuleSays) {

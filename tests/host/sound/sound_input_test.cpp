@@ -135,7 +135,7 @@ struct RealtimeCapture {
 // from its first sample on.
 TEST(SoundInput, ATakeWaitsForADeviceSlowToDeliver) {
   RealtimeCapture c(23);
-  c.device.backend.device(host::AudioDirection::capture)->hold_until(2s);
+  c.device.backend.held_until = 2s;
   ASSERT_FALSE(c.m.call(sampling::READ));
   EXPECT_TRUE(c.recorded_the_input());
   EXPECT_EQ(c.input.silent_seconds(), 0);
@@ -147,7 +147,7 @@ TEST(SoundInput, ATakeWaitsForADeviceSlowToDeliver) {
 // device again and, since it delivers by then, holds what it heard.
 TEST(SoundInput, ASilentTakeIsToldAndTheNextTakeTriesTheDeviceAgain) {
   RealtimeCapture c(24);
-  c.device.backend.device(host::AudioDirection::capture)->hold_until(8s);
+  c.device.backend.held_until = 8s;
   ASSERT_FALSE(c.m.call(sampling::READ));
   const core::SharedState& s = c.m.program->state;
   EXPECT_TRUE(std::all_of(s.BUFFER.begin(), s.BUFFER.begin() + s.BUFSIZE,
@@ -168,7 +168,7 @@ TEST(SoundInput, ABreakEndsTheWaitForTheDevice) {
   pc::BreakRequest breaks;
   ManualCapture device(testing_support::random_bytes(2 * device_rate_hz, 25));
   host::SoundInput input(RealtimeCapture::clock_hz, device.backend, device.wall, &breaks);
-  device.backend.device(host::AudioDirection::capture)->hold_until(60s);
+  device.backend.held_until = 60s;
   device.wall.at(1s, [&] { breaks.request(pc::StopReason::interrupted); });
   TestMachine m("x", RealtimeCapture::realtime_on(device.wall, input));
   const std::optional<pc::MachineStop> stop = m.call(sampling::READ);

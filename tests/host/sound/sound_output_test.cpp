@@ -139,7 +139,7 @@ std::size_t first_sound(const std::vector<std::int16_t>& frames) {
 TEST(SoundOutput, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
   PlayingMachine p(2, 0x3000);
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
-  p.wait_for_a_key(400ms);
+  p.wait_for_a_key(80ms);  // shorter than the rest that closes the device
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
   p.finish();
   EXPECT_EQ(p.output.underruns(), 0u);
@@ -148,9 +148,9 @@ TEST(SoundOutput, AWaitForAKeyNeitherDelaysNorBreaksTheStream) {
             testing_support::StreamDifference{});
 }
 
-// Until its first change the output is the silence a paused device holds
-// anyway: a run that sounds nothing neither waits for the device (at max
-// speed its takes would pace the emulated time) nor starts it.
+// Until its first change the output is silence, with no device: a run
+// that sounds nothing neither waits for one (at max speed its takes would
+// pace the emulated time) nor opens it.
 TEST(SoundOutput, ARunThatSoundsNothingNeverWaitsForTheDevice) {
   ManualWallClock wall;
   ManualAudioBackend backend(wall);
@@ -161,18 +161,17 @@ TEST(SoundOutput, ARunThatSoundsNothingNeverWaitsForTheDevice) {
     output.finish(m.pc->clock.now());
     EXPECT_EQ(wall.now(), Duration::zero());
   }
-  ASSERT_EQ(backend.records.size(), 1u);
-  EXPECT_TRUE(backend.records[0].takes.empty());
+  EXPECT_TRUE(backend.records.empty());
 }
 
-// A second with nothing changing closes the device; the next change opens
-// it again and sounds whole.
+// A tenth of a second with nothing changing closes the device; the next
+// change opens it again and sounds whole.
 TEST(SoundOutput, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
   PlayingMachine p(4, 0x1000);
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
-  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.9));
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.09));
   EXPECT_TRUE(p.output.device_open());
-  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.2));
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.02));
   EXPECT_FALSE(p.output.device_open());
   const std::size_t first_again = p.log.writes.size();
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
@@ -183,12 +182,15 @@ TEST(SoundOutput, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
   EXPECT_EQ(p.output.overruns(), 0u);
   ASSERT_EQ(p.backend.records.size(), 2u);
   // The stream the second time round, from the held level the first left.
+  // What the DC blocker still holds of the first sound after a tenth of a
+  // second is a millionth of it, and depends on the frames the close
+  // dropped: it may round a frame by one step the other way.
   std::vector<std::int16_t> expected = p.expected();
   expected.erase(
       expected.begin(),
       expected.begin() + static_cast<std::ptrdiff_t>(
                              pc::FrameClock(p.output.rate_hz(), clock_hz).frame_at(second_from)));
-  EXPECT_EQ(testing_support::compare_streams(p.backend.records[1].played, expected),
+  EXPECT_EQ(testing_support::compare_streams(p.backend.records[1].played, expected, 1),
             testing_support::StreamDifference{});
 }
 
@@ -198,9 +200,8 @@ TEST(SoundOutput, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
 // takes, and the stream is whole.
 TEST(SoundOutput, ASlowStartingDeviceLeavesNoLastingQueue) {
   PlayingMachine p(3, 0x2000);
-  p.backend.device()->hold_until(500ms);
-  p.m.pc->out(pc::ConverterCard::da_data_port, 128);
-  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.8));  // the device wakes meanwhile
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.8));
+  p.backend.held_until = p.wall.now() + 500ms;
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
   p.finish();
   EXPECT_EQ(p.output.underruns(), 0u);
@@ -222,7 +223,7 @@ TEST(SoundOutput, AfterAWaitForAKeyTheNextSoundGoesOutAtTheNextTake) {
   PlayingMachine p(5, 0x1000);
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
   p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.005));  // the menu is painted
-  p.wait_for_a_key(400ms);
+  p.wait_for_a_key(80ms);                                 // the device rests, open
   const std::size_t second = p.log.writes.size();
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
   p.finish();
@@ -233,11 +234,14 @@ TEST(SoundOutput, AfterAWaitForAKeyTheNextSoundGoesOutAtTheNextTake) {
   const pc::FrameClock clock(p.output.rate_hz(), clock_hz);
   const auto from = static_cast<std::ptrdiff_t>(clock.frame_at(writes[second].at));
   const std::vector<std::int16_t> second_playback(expected.begin() + from, expected.end());
+  // The DC blocker's residue of the first playback after the rest depends
+  // on where the device was: a step either way.
+  auto near = [](std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1; };
   const auto found = std::search(frames.begin(), frames.end(), second_playback.begin(),
-                                 second_playback.begin() + 64);
+                                 second_playback.begin() + 64, near);
   ASSERT_NE(found, frames.end());
   ASSERT_GE(frames.end() - found, std::ssize(second_playback));
-  EXPECT_TRUE(std::equal(second_playback.begin(), second_playback.end(), found));
+  EXPECT_TRUE(std::equal(second_playback.begin(), second_playback.end(), found, near));
 
   const QueuedAhead ahead{p.backend.records[0], clock, writes, p.written_at,
                           (found - frames.begin()) - from};
@@ -303,9 +307,8 @@ TEST(SoundOutput, SoundLostToADryRingIsCountedAsAnUnderrun) {
 // playback is queued no further ahead than before.
 TEST(SoundOutput, AStallIsOneOverrunToldInSecondsAndLeavesNoDelayBehind) {
   PlayingMachine p(7, 0xC000);
-  p.backend.device()->hold_until(1s);  // started at once, it takes its first period only
   p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.05));
-  p.backend.device()->hold_until(p.wall.now() + 5200ms);
+  p.backend.held_until = p.wall.now() + 5200ms;
   // 7.4 s of sound: after the 5 s wait the emulated PC catches up with the
   // wall, and the device takes again at 6.23 s.
   for (int i = 0; i < 6; ++i) ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
