@@ -27,11 +27,13 @@
 #include "sampling/replay.h"
 #include "sampling/sample_periods.h"
 #include "sound_server.h"
+#include "spread.h"
 
 extern char** environ;
 
 namespace {
 
+using bench_support::report_spread;
 using pc::Cycles;
 using Clock = std::chrono::steady_clock;
 
@@ -132,14 +134,6 @@ pid_t start_sox_tone(const std::string& sink) {
   return pid;
 }
 
-void report_spread(benchmark::State& state, const std::string& name, std::vector<double> ms) {
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  state.counters[name + "_ms_min"] = ms.front();
-  state.counters[name + "_ms_median"] = ms[ms.size() / 2];
-  state.counters[name + "_ms_max"] = ms.back();
-}
-
 // The replay loops a silent one-sample window; a key typed as at the
 // terminal grows it to two samples, 128 and 255, a loud tone, while sox
 // starts playing a tone into a second sink. Each sink's monitor tells when
@@ -151,7 +145,8 @@ void BM_ReplayKeyToSoundRealtime(benchmark::State& state) {
   constexpr int trials = 7;
   std::vector<double> ours_ms, sox_ms;
   for (auto _ : state) {
-    bench_support::SinkMonitor ours_at_sink, sox_at_sink("reference_sink");
+    bench_support::SinkMonitor &ours_at_sink = server.monitor(),
+                               &sox_at_sink = server.monitor("reference_sink");
     pc::BreakRequest breaks;
     host::terminal::TerminalKeySource keys(breaks);
     host::SdlAudioBackend sdl;

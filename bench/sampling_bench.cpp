@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "core/program.h"
 #include "host/keys/key_script.h"
 #include "host/sound/sdl_audio_backend.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
+#include "process_use.h"
 #include "sampling/playback.h"
 #include "sampling/recording.h"
 #include "sampling/sample_periods.h"

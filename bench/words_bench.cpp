@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "core/program.h"
 #include "host/sound/sdl_audio_backend.h"
 #include "host/sound/sound_input.h"
 #include "host/streams/audio_file_input.h"
 #include "pc/machine_stop.h"
 #include "pc/silent_signals.h"
+#include "process_use.h"
 #include "scratch_folder.h"
 #include "sound_server.h"
 #include "words/get_word.h"
