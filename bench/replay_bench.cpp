@@ -20,7 +20,7 @@
 
 #include "core/program.h"
 #include "host/keys/us_keyboard.h"
-#include "host/sound/sdl_audio_backend.h"
+#include "host/sound/audio_backend_choice.h"
 #include "host/sound/sound_output.h"
 #include "host/terminal/terminal_key_source.h"
 #include "pc/machine_stop.h"
@@ -149,12 +149,13 @@ void BM_ReplayKeyToSoundRealtime(benchmark::State& state) {
                                &sox_at_sink = server.monitor("reference_sink");
     pc::BreakRequest breaks;
     host::terminal::TerminalKeySource keys(breaks);
-    host::SdlAudioBackend sdl;
-    host::SoundOutput output(pc::timing::default_clock_hz, sdl, pc::system_wall_clock());
+    const auto backend = host::open_audio_backend();
+    host::SoundOutput output(pc::timing::default_clock_hz, *backend, pc::system_wall_clock());
     pc::Hosts hosts;
     hosts.keys = &keys;
     hosts.output = &output;
     pc::Pc machine(pc::PcConfig{pc::timing::default_clock_hz, pc::Speed::realtime, &breaks}, hosts);
+    output.follow(&machine.activity);
     auto program = std::make_unique<core::Program>(machine);
     program->state.BUFFER[0] = 128;
     program->state.BUFFER[1] = 255;

@@ -18,7 +18,7 @@
 #include "child_run.h"
 #include "core/program.h"
 #include "host/keys/key_script.h"
-#include "host/sound/sdl_audio_backend.h"
+#include "host/sound/audio_backend_choice.h"
 #include "host/sound/sound_input.h"
 #include "host/sound/sound_output.h"
 #include "process_use.h"
@@ -116,9 +116,10 @@ void BM_PlayRealtimeThroughDevice(benchmark::State& state) {
   const double rate_hz = pc::timing::default_clock_hz / sampling::fast_dump_period;
   const double audio_s = passes * 65536 / rate_hz;
   for (auto _ : state) {
-    host::SdlAudioBackend sdl;
-    host::SoundOutput output(pc::timing::default_clock_hz, sdl, pc::system_wall_clock());
+    const auto backend = host::open_audio_backend();
+    host::SoundOutput output(pc::timing::default_clock_hz, *backend, pc::system_wall_clock());
     Machine m(pc::Speed::realtime, nullptr, &output);
+    output.follow(&m.pc->activity);
     for (int pass = 0; pass < 2; ++pass) sampling::FAST_DUMP(*m.program);
     double start = process_cpu_seconds();
     auto threads_before = bench_support::thread_cpu_seconds();
@@ -155,9 +156,10 @@ void BM_RecordRealtimeThroughDevice(benchmark::State& state) {
   const double rate_hz = pc::timing::default_clock_hz / sampling::read_period(10);
   const double audio_s = 65536 / rate_hz;
   for (auto _ : state) {
-    host::SdlAudioBackend sdl;
-    host::SoundInput input(pc::timing::default_clock_hz, sdl, pc::system_wall_clock());
+    const auto backend = host::open_audio_backend();
+    host::SoundInput input(pc::timing::default_clock_hz, *backend, pc::system_wall_clock());
     Machine m(pc::Speed::realtime, &input, nullptr);
+    input.follow(&m.pc->activity);
     double start = process_cpu_seconds();
     sampling::READ(*m.program);
     double ours = process_cpu_seconds() - start;

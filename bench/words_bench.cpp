@@ -14,7 +14,7 @@
 
 #include "child_run.h"
 #include "core/program.h"
-#include "host/sound/sdl_audio_backend.h"
+#include "host/sound/audio_backend_choice.h"
 #include "host/sound/sound_input.h"
 #include "host/streams/audio_file_input.h"
 #include "pc/machine_stop.h"
@@ -113,8 +113,8 @@ BENCHMARK(BM_WaitForWordRealtimeSilence)->Iterations(1)->Unit(benchmark::kSecond
 void BM_WaitForWordRealtimeSoundDevice(benchmark::State& state) {
   if (!bench_support::sound_server().running())
     return state.SkipWithError("no pulseaudio server could be started");
-  host::SdlAudioBackend sdl;
-  host::SoundInput input(pc::timing::default_clock_hz, sdl, pc::system_wall_clock());
+  const auto backend = host::open_audio_backend();
+  host::SoundInput input(pc::timing::default_clock_hz, *backend, pc::system_wall_clock());
   realtime_wait(state, input);
   // sox's rec listening as long, for comparison.
   double sox = bench_support::child_cpu_seconds(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,9 @@ struct AudioFormat {
 
   std::size_t frame_bytes() const {
     return static_cast<std::size_t>(channels) * (sample == SampleType::s16 ? 2 : 1);
+  }
+  std::chrono::nanoseconds period() const {
+    return std::chrono::nanoseconds(std::chrono::seconds(period_frames)) / rate_hz;
   }
 };
 

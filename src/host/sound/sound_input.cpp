@@ -19,7 +19,8 @@ constexpr double pause_seconds = 1.0;
 constexpr auto stall_limit = std::chrono::seconds(5);
 // While a device wakes from a stall, a read waits this long for each block.
 constexpr auto recovery_limit = std::chrono::milliseconds(100);
-// A wait for the device looks for a break this often.
+// A wait for the device looks for a break this often, or once a period of
+// a longer one, whose deliveries wake it anyway.
 constexpr auto break_slice = std::chrono::milliseconds(10);
 // Reads closer together than this are a take under way.
 constexpr double reading_seconds = 0.010;
@@ -99,7 +100,9 @@ bool SoundInput::next_block(pc::WallClock::Duration limit) {
     }
     const auto left = deadline - wall_.now();
     if (left <= pc::WallClock::Duration::zero()) return false;
-    wall_.wait_for_change(deliveries_, seen, std::min<pc::WallClock::Duration>(left, break_slice));
+    const pc::WallClock::Duration slice =
+        std::max<pc::WallClock::Duration>(break_slice, format_.period());
+    wall_.wait_for_change(deliveries_, seen, std::min(left, slice));
     if (breaks_ != nullptr) {
       breaks_->stop_if_requested();
     }

@@ -16,8 +16,9 @@ constexpr int margin_ms = 3;
 // stops waiting for it. A sound server slow to start (PulseAudio's idle
 // null sink asks for its second period after 2 s) is waited for.
 constexpr auto stall_limit = std::chrono::seconds(5);
-// While waiting, the device is looked at this often for having gone
-// away, and the break request too.
+// While waiting, the device is looked at for having gone away, and the
+// break request too, at least this often, or once a period of a longer
+// one: its takes come more often than that, and wake the wait anyway.
 constexpr auto lost_check = std::chrono::milliseconds(10);
 // A lost device is tried again at most this often.
 constexpr auto retry_interval = std::chrono::seconds(1);
@@ -320,7 +321,9 @@ SoundOutput::Wait SoundOutput::wait_for_device() {
     if (device_->lost()) return Wait::lost;
     const auto left = deadline - wall_.now();
     if (left <= pc::WallClock::Duration::zero()) return Wait::timed_out;
-    wall_.wait_for_change(pulls_, seen, std::min<pc::WallClock::Duration>(left, lost_check));
+    const pc::WallClock::Duration slice =
+        std::max<pc::WallClock::Duration>(lost_check, format_.period());
+    wall_.wait_for_change(pulls_, seen, std::min(left, slice));
   }
   return Wait::took;
 }

@@ -56,9 +56,9 @@ namespace host {
 // from `backend`, and waits for it are measured on `wall`.
 class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
  public:
-  // What the output asks of a device: 48 kHz in 5 ms periods, longer where
+  // What the output asks of a device: 48 kHz in 10 ms periods, longer where
   // no key is read (device_periods.h).
-  static constexpr AudioFormat wanted{48000, 1, 240, SampleType::s16};
+  static constexpr AudioFormat wanted{48000, 1, 480, SampleType::s16};
 
   // Throws std::runtime_error when no playback device opens.
   SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& wall,

@@ -171,7 +171,8 @@ TEST(SoundOutput, AtRestTheDeviceClosesAndTheNextChangeOpensItAgain) {
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
   p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.09));
   EXPECT_TRUE(p.output.device_open());
-  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.02));
+  // A tenth of a second from where the device is, behind the queue.
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.04));
   EXPECT_FALSE(p.output.device_open());
   const std::size_t first_again = p.log.writes.size();
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
