@@ -48,6 +48,13 @@ class ActivityRecord {
   const Activity& current() const { return current_; }
   void announce(const Activity& activity) { current_ = activity; }
   void end() { current_ = {}; }
+  // A command was stopped (Ctrl-C back to the menu): what it had sounded
+  // and not yet been heard is not to be. Counted, for hosts to see.
+  void stopped() {
+    end();
+    ++stops_;
+  }
+  std::uint32_t stops() const { return stops_; }
 
   void set_watcher(ActivityWatcher* watcher) { watcher_ = watcher; }
   void tick(Cycles now) {
@@ -57,6 +64,7 @@ class ActivityRecord {
 
  private:
   Activity current_;
+  std::uint32_t stops_ = 0;
   ActivityWatcher* watcher_ = nullptr;
 };
 

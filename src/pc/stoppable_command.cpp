@@ -19,7 +19,7 @@ StoppableCommand::~StoppableCommand() {
 void StoppableCommand::recover() {
   pc_.settle(interrupts_enabled_, mask_);
   pc_.speaker.write(Speaker::gate_port, speaker_gate_);
-  pc_.activity.end();
+  pc_.activity.stopped();
   pc_.dos.abandon_after_stop();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -15,7 +16,7 @@
 #include "support/program_run.h"
 
 // Whole runs through a private PulseAudio server whose device is slow or
-// goes away.
+// goes away, and what the program asks of the server around its sounds.
 
 namespace {
 
@@ -90,6 +91,14 @@ struct ToneRun {
     return testing_support::run_quillmere(arguments, dir.path(), pulse);
   }
 
+  // A client wakes the idle sink, which would take the program's first
+  // period and then nothing for about 2 s.
+  void wake_sink() const {
+    ASSERT_EQ(server.command("head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
+                             "--rate=48000 -d test_sink"),
+              0);
+  }
+
   PrivateSoundServer server{"test_sink"};
   ScratchFolder dir;
 };
@@ -134,6 +143,70 @@ TEST(SoundDevice, ASoundServerThatGoesAwayAndReturnsIsToldAndPlayedAgain) {
       << result.err;
   EXPECT_LT(took, 2 + 2.5 + 2 + 1.5);  // the wall clock's pace, with no stall waited out
   EXPECT_NEAR(monitor.last_sound_seconds(), 2, 0.03);
+}
+
+// Both devices named, the program opens a stream only while it sounds:
+// none at the menu before, one while a tone plays, none again once it has
+// rested; the server is asked what streams the program has while it runs.
+// Another client keeps the sink running at a low latency throughout, as a
+// desktop's sounds would: an idle null sink takes a new stream's first
+// period and then nothing for up to 2 s, which would hold the tone back.
+TEST(SoundDevice, AStreamIsOpenOnlyWhileTheProgramSounds) {
+  ToneRun t(0.5, "<wait 1000>kTONE.RAW<Enter><wait 2000>q");
+  ASSERT_TRUE(t.server.running()) << "pulseaudio would not start";
+  ASSERT_EQ(t.server.command("timeout 6 pacat --raw --latency-msec=10 -d test_sink /dev/zero "
+                             ">/dev/null 2>&1 &"),
+            0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto streams = [&t] {
+    t.server.command(
+        "(pactl list sink-inputs && pactl list source-outputs) | grep -c "
+        "'application.name = \"Quillmere\"' >'" +
+        (t.dir / "streams").string() + "'");
+    return t.dir.read("streams");
+  };
+  std::vector<std::pair<double, std::string>> seen;
+  RunOptions pulse;
+  for (const auto& [name, value] : t.server.environment()) pulse.environment[name] = value;
+  const auto start = std::chrono::steady_clock::now();
+  pulse.signal_when = [&] {
+    const double at =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (double due : {0.7, 1.25, 2.7})
+      if (at >= due && seen.size() < 3 && (seen.empty() || seen.back().first < due))
+        seen.push_back({due, streams()});
+    return false;
+  };
+  auto result = testing_support::run_quillmere(
+      {"--input=sound", "--output=sound", "--speed=realtime", "--keys=keys"}, t.dir.path(), pulse);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].second, "0\n") << "at the menu, before any sound";
+  EXPECT_EQ(seen[1].second, "1\n") << "while the tone plays";
+  // The device played the tone a queue's length behind the program, and
+  // plays out what the server holds before the stream ends.
+  EXPECT_EQ(seen[2].second, "0\n") << "at rest after it";
+}
+
+// SIGINT a second into a 3 s tone played with a long period (no key is
+// read): the program ends at once, and the queue it had (a period and a
+// half, and what the server holds) is not heard after the break.
+TEST(SoundDevice, ABreakSilencesAPlaybackAtOnce) {
+  ToneRun t(3, "kTONE.RAW<Enter>q");
+  ASSERT_TRUE(t.server.running()) << "pulseaudio would not start";
+  Monitor monitor(t.server, t.dir);
+  t.wake_sink();
+  RunOptions pulse;
+  for (const auto& [name, value] : t.server.environment()) pulse.environment[name] = value;
+  pulse.signal_after = std::chrono::milliseconds(1000);
+  pulse.signal_number = SIGINT;
+  auto result = testing_support::run_quillmere(
+      {"--output=sound", "--speed=realtime", "--keys=keys"}, t.dir.path(), pulse);
+  EXPECT_EQ(result.exit_status, 130) << result.err;
+  // Heard from the start to the break, and at most one take of the device after it.
+  const double heard = monitor.last_sound_seconds();
+  EXPECT_GT(heard, 0.8);
+  EXPECT_LT(heard, 1.0 + 0.1);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ void ManualAudioDevice::take(std::size_t frames) {
     std::fill(buffer_.begin(), buffer_.end(), std::uint8_t{128});
     std::copy_n(capture_source_.begin() + static_cast<std::ptrdiff_t>(from), n, buffer_.begin());
   }
-  record_.takes.push_back({clock_.now(), record_.frames});
+  record_.takes.push_back({clock_.now(), record_.frames, frames});
   callback_(client_, buffer_.data(), buffer_.size());
   if (!capture && granted_.sample == host::SampleType::s16) {
     std::vector<std::int16_t>& played = record_.played;

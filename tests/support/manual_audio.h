@@ -55,6 +55,7 @@ class ManualWallClock : public pc::WallClock {
 struct Take {
   pc::WallClock::Duration at;
   std::uint64_t frames_before;  // the device's frames before this take
+  std::size_t frames;           // taken in it
 };
 
 // A device's doings, kept by its back end after it has closed.
@@ -63,6 +64,8 @@ struct DeviceRecord {
   std::vector<std::int16_t> played;  // playback: every frame taken, as 16-bit samples
   std::vector<Take> takes;
   std::uint64_t frames = 0;
+  // When the device was told to drop what it holds.
+  std::vector<pc::WallClock::Duration> flushes;
 
   // Frames taken by time `t`.
   std::uint64_t frames_taken_by(pc::WallClock::Duration t) const;
@@ -81,6 +84,12 @@ class ManualAudioDevice : public host::AudioDevice {
   void start() override;
   void close() override;
   bool lost() const override { return lost_; }
+  void flush() override { record_.flushes.push_back(clock_.now()); }
+  // Like PulseAudio's: the next take is of the new period.
+  bool set_period(int frames) override {
+    granted_.period_frames = frames;
+    return true;
+  }
   // The device goes away, as when its sound server ends; like SDL's it
   // goes on taking, into nowhere.
   void lose() { lost_ = true; }

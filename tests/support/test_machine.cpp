@@ -17,7 +17,7 @@ TestMachine::TestMachine(const std::string& key_script, const MachineHosts& real
   hosts.files = real.files;
   hosts.wall = real.wall;
   hosts.screen = real.screen;
-  pc = std::make_unique<pc::Pc>(pc::PcConfig{real.clock_hz, real.speed, nullptr, &stop_request},
+  pc = std::make_unique<pc::Pc>(pc::PcConfig{real.clock_hz, real.speed, real.breaks, &stop_request},
                                 hosts);
   program = std::make_unique<core::Program>(*pc);
 }

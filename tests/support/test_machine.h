@@ -86,6 +86,7 @@ struct MachineHosts {
   pc::DiskFiles* files = nullptr;
   pc::WallClock* wall = nullptr;  // realtime's clock; the computer's when none
   pc::ScreenSink* screen = nullptr;
+  const pc::BreakRequest* breaks = nullptr;  // a signal's break, when a test asks for one
 };
 
 class TestMachine {

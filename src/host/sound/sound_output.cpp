@@ -118,6 +118,10 @@ void SoundOutput::set_period(int frames) {
 // it finds the sound there; a back end that cannot change it on an open
 // device keeps the old one until the device closes.
 void SoundOutput::follow_activity() {
+  if (activity_ != nullptr && activity_->stops() != stops_seen_) {
+    stops_seen_ = activity_->stops();
+    flush_for_stop();
+  }
   const int frames = device_period_frames(activity_, short_period_, format_.rate_hz);
   if (frames == format_.period_frames) return;
   if (device_ == nullptr) return set_period(frames);
@@ -180,6 +184,8 @@ void SoundOutput::silence(pc::Cycles at) {
 }
 
 void SoundOutput::finish(pc::Cycles at) {
+  // A run ended by a break is not heard out.
+  if (breaks_ != nullptr && breaks_->requested()) return flush_for_stop();
   render_until(at);
   if (ring_.size() > 0) apply(QueueEvent::enough_queued);
   // The run is over once the device has taken what is queued.
@@ -198,6 +204,11 @@ std::int16_t SoundOutput::level() {
     if (tone_phase_ >= 1.0) tone_phase_ -= 1.0;
   }
   return static_cast<std::int16_t>(x);
+}
+
+// Faded where the device is: what the ring holds is still to be heard.
+void SoundOutput::close_if_faded() {
+  if (!tone_on_ && faded_at(rendered_ - ring_.size())) apply(QueueEvent::faded);
 }
 
 void SoundOutput::render_until(pc::Cycles at) {
@@ -229,12 +240,14 @@ void SoundOutput::render_until(pc::Cycles at) {
     const std::size_t queued = push(scratch_.data() + dropped, count - dropped);
     if (queued > 0) queued_end_ = rendered_ + dropped + queued;
     rendered_ += count;
+    // A long stretch of rest (a wait the clock jumps over) closes the
+    // device once faded, not after the stretch.
+    close_if_faded();
   }
   if (device_at_ <= rendered_) apply(QueueEvent::caught_up);
   if (ring_.size() >= static_cast<std::size_t>(format_.period_frames))
     apply(QueueEvent::enough_queued);
-  // Faded where the device is: what the ring holds is still to be heard.
-  if (!tone_on_ && faded_at(rendered_ - ring_.size())) apply(QueueEvent::faded);
+  close_if_faded();
 }
 
 // A device that went away is told by its back end, which may go on

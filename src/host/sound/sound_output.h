@@ -48,8 +48,9 @@ namespace host {
 // goes away (its sound server ended) is lost: it is closed, the program
 // goes on silently by the wall clock, and the device is tried again at
 // most once a second until it opens. A break asked for at `breaks` ends
-// any wait for the device at once (the emulated PC then stops for it),
-// and what the device holds is dropped, not heard after the stop. After a
+// any wait for the device at once (the emulated PC then stops for it);
+// what the ring and the device hold is dropped, not heard after a break
+// or after a command stopped back to the menu. After a
 // tenth of a second of rest (a held level, faded to silence) the device
 // is closed, so that an idle program costs nothing; the next change opens
 // it again, once its first period is rendered. The decisions are output_queue.h's; the device comes
@@ -74,7 +75,10 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
 
   // The program's activity, which sets the device's period; none (a short
   // period) when null.
-  void follow(const pc::ActivityRecord* activity) { activity_ = activity; }
+  void follow(const pc::ActivityRecord* activity) {
+    activity_ = activity;
+    stops_seen_ = activity != nullptr ? activity->stops() : 0;
+  }
 
   int rate_hz() const { return frames_.rate_hz(); }
   // Frames the device takes at a time, as it granted them.
@@ -118,6 +122,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   bool faded_at(std::uint64_t frame) const {
     return frame >= changed_at_ + static_cast<std::uint64_t>(rate_hz() / 10);
   }
+  void close_if_faded();
   void render_until(pc::Cycles at);
   void look_at_device();
   void note_change();
@@ -139,6 +144,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   pc::FrameClock frames_;
   int short_period_;
   const pc::ActivityRecord* activity_ = nullptr;
+  std::uint32_t stops_seen_ = 0;  // the activity's stops, each flushed
   SpscRing<std::int16_t> ring_;
   std::size_t queue_target_;                      // frames ahead of the device
   std::atomic<std::uint32_t> pulls_{0};           // the device's takes, for waiting on

@@ -72,14 +72,18 @@ TEST(SoundOutput, BeepIsAToneOfTheProgrammedFrequencyAndLength) {
 // the wall clock, on a realtime machine whose buffer holds noise.
 struct PlayingMachine {
   PlayingMachine(std::uint32_t noise_seed, std::uint16_t bufsize,
-                 pc::Speed speed = pc::Speed::realtime)
-      : m("", realtime_on(wall, output, both, speed)) {
+                 pc::Speed speed = pc::Speed::realtime, const std::string& keys = "")
+      : m(keys, with_breaks(realtime_on(wall, output, both, speed))) {
     both.add(output);
     both.add(log);
     log.on_write = [this] { written_at.push_back(wall.now()); };
     const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, noise_seed);
     std::copy(noise.begin(), noise.end(), m.program->state.BUFFER.begin());
     m.program->state.BUFSIZE = bufsize;
+  }
+  MachineHosts with_breaks(MachineHosts hosts) {
+    hosts.breaks = &breaks;
+    return hosts;
   }
   void finish() { both.finish(m.pc->clock.now()); }
   // The program blocked on a key for `length` of real time.
@@ -98,7 +102,8 @@ struct PlayingMachine {
 
   ManualWallClock wall;
   ManualAudioBackend backend{wall};
-  host::SoundOutput output{clock_hz, backend, wall};
+  pc::BreakRequest breaks;
+  host::SoundOutput output{clock_hz, backend, wall, &breaks};
   testing_support::RecordingOutput log;
   std::vector<Duration> written_at;
   host::SplitOutput both;
@@ -392,6 +397,55 @@ TEST(SoundOutput, ALostDeviceIsToldAndOpenedAgainWhenItReturns) {
   const std::vector<std::int16_t>& played = p.backend.records[1].played;
   EXPECT_NE(std::search(played.begin(), played.end(), expected.end() - 48000, expected.end()),
             played.end());
+}
+
+// Where no key is read the device takes a long period, which it gets
+// once the ring holds one; at the menu, where any sound may start, a short
+// one again. The stream is whole across both changes.
+TEST(SoundOutput, ThePeriodFollowsWhatTheProgramDoes) {
+  PlayingMachine p(10, 0x8000);
+  p.output.follow(&p.m.pc->activity);
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.05));
+  p.finish();
+  EXPECT_EQ(p.output.underruns() + p.output.overruns(), 0u);
+  const DeviceRecord& device = p.backend.records.at(0);
+  EXPECT_EQ(device.takes.front().frames, std::size_t(p.output.rate_hz() / 10));
+  EXPECT_EQ(device.takes.back().frames, std::size_t(host::SoundOutput::wanted.period_frames));
+  EXPECT_EQ(testing_support::compare_streams(device.played, p.expected()),
+            testing_support::StreamDifference{});
+}
+
+// A break, or Ctrl-C back to the menu, 300 ms into a playback: what the
+// ring and the device held then is not heard. The program sees the stop
+// at the device's next take, a long period at most.
+TEST(SoundOutput, AStopDropsWhatIsQueued) {
+  struct Case {
+    const char* what;
+    void (*stop)(PlayingMachine&);
+  };
+  const Case cases[] = {
+      {"a break", [](PlayingMachine& p) { p.breaks.request(pc::StopReason::interrupted); }},
+      {"Ctrl-C back to the menu",
+       [](PlayingMachine& p) { p.m.stop_request.request(pc::StopReason::interrupted); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayingMachine p(12, 0xFFFF, pc::Speed::realtime, "p");
+    p.output.follow(&p.m.pc->activity);
+    p.wall.at(300ms, [&] { c.stop(p); });
+    p.m.run();
+    p.finish();
+    p.wall.sleep_for(500ms);  // the device goes on taking
+    const DeviceRecord& device = p.backend.records.at(0);
+    ASSERT_FALSE(device.flushes.empty());
+    const testing_support::StreamDifference heard =
+        testing_support::compare_streams(device.played, p.expected());
+    // Heard up to the stop, and at most that take after it.
+    const auto by_stop = static_cast<std::size_t>(device.frames_taken_by(300ms));
+    EXPECT_GT(heard.first, by_stop / 2);
+    EXPECT_LE(heard.first, by_stop + static_cast<std::size_t>(p.output.rate_hz() / 10));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "host/sound/device_periods.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Short where a key may change the sound, long where none is read.
+TEST(DevicePeriods, AreShortWhereAKeyMayChangeTheSoundAndLongElsewhere) {
+  using Kind = pc::Activity::Kind;
+  constexpr int short_frames = 480, rate_hz = 48000;
+  struct Case {
+    const char* what;
+    pc::Activity activity;
+    int frames;
+  };
+  const Case cases[] = {
+      {"the menu", {}, short_frames},
+      {"the replay", {Kind::playing, 0, 100, 4800, true}, short_frames},
+      {"a playback", {Kind::playing, 0, 100, 4800}, rate_hz / 10},
+      {"a recording", {Kind::recording, 0, 100, 4800}, rate_hz / 10},
+      {"a stream", {Kind::streaming, 0, 100, 0}, rate_hz / 10},
+      {"the wait for a word", {Kind::waiting_for_word}, rate_hz / 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::ActivityRecord record;
+    record.announce(c.activity);
+    EXPECT_EQ(host::device_period_frames(&record, short_frames, rate_hz), c.frames);
+  }
+  EXPECT_EQ(host::device_period_frames(nullptr, short_frames, rate_hz), short_frames);
+}
+
+}  // namespace
