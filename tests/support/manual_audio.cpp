@@ -142,7 +142,7 @@ std::unique_ptr<host::AudioDevice> ManualAudioBackend::open(host::AudioDirection
     --failing_opens;
     throw std::runtime_error("no sound: the manual device is away");
   }
-  records.push_back(DeviceRecord{direction, {}, {}, 0});
+  records.push_back(DeviceRecord{direction, {}, {}, 0, {}});
   auto device =
       std::make_unique<ManualAudioDevice>(clock_, direction, granted(wanted, freedom), callback,
                                           client, capture_source, records.back());

@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -77,6 +78,11 @@ bool wait_until(PulseConnection& c, std::chrono::milliseconds limit, const Done&
   while (!done() && !c.timed_out && !c.failed) pa_threaded_mainloop_wait(c.loop);
   if (!c.timed_out) pa_threaded_mainloop_get_api(c.loop)->time_free(timer);
   return done();
+}
+
+// An operation not waited for.
+void unref(pa_operation* op) {
+  if (op != nullptr) pa_operation_unref(op);
 }
 
 pa_sample_format_t pulse_sample(SampleType sample) {
@@ -162,10 +168,16 @@ struct PulseStream {
     }
   }
 
+  // The first write is a period, which the client has ready; the server
+  // may ask a little more (it rounds its buffer up), and asks again soon.
+  // Playback starts with that period, not once the server's buffer is
+  // full: a period changed on the way never leaves it waiting for more.
   void begin() {
-    if (direction == AudioDirection::playback) fill(pa_stream_writable_size(stream));
-    pa_operation* op = pa_stream_cork(stream, 0, nullptr, nullptr);
-    if (op != nullptr) pa_operation_unref(op);
+    if (direction == AudioDirection::playback)
+      fill(std::min(pa_stream_writable_size(stream),
+                    static_cast<std::size_t>(format.period_frames) * format.frame_bytes()));
+    unref(pa_stream_cork(stream, 0, nullptr, nullptr));
+    if (direction == AudioDirection::playback) unref(pa_stream_trigger(stream, nullptr, nullptr));
   }
 
   static void on_state(pa_stream* stream, void* data) {
@@ -272,8 +284,7 @@ class PulseAudioDevice : public AudioDevice {
   void flush() override {
     Lock lock(connection_.loop);
     if (!stream_->ready) return;
-    if (pa_operation* op = pa_stream_flush(stream_->stream, nullptr, nullptr))
-      pa_operation_unref(op);
+    unref(pa_stream_flush(stream_->stream, nullptr, nullptr));
   }
   bool set_period(int frames) override {
     Lock lock(connection_.loop);
@@ -346,8 +357,7 @@ void PulseAudioBackend::connect() {
   if (!wait_until(c, limit_, [&c] { return pa_context_get_state(c.context) == PA_CONTEXT_READY; }))
     throw std::runtime_error(c.failed ? server_error("no sound server", c)
                                       : std::string("no sound server: it does not answer"));
-  if (pa_operation* op = pa_context_get_server_info(c.context, &on_server_info, &c))
-    pa_operation_unref(op);
+  unref(pa_context_get_server_info(c.context, &on_server_info, &c));
   if (!wait_until(c, limit_, [&c] { return c.answered; }))
     throw std::runtime_error("no sound server: it does not say what its devices are");
 }

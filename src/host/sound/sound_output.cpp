@@ -115,8 +115,8 @@ void SoundOutput::set_period(int frames) {
 
 // The period follows what the program does. A longer one is given to the
 // device only once the ring holds it, so that the device's first ask for
-// it finds the sound there; a back end that cannot change it on an open
-// device keeps the old one until the device closes.
+// it finds the sound there; a device not yet started, or whose back end
+// cannot change it, keeps the old one until it closes.
 void SoundOutput::follow_activity() {
   if (activity_ != nullptr && activity_->stops() != stops_seen_) {
     stops_seen_ = activity_->stops();
@@ -125,6 +125,8 @@ void SoundOutput::follow_activity() {
   const int frames = device_period_frames(activity_, short_period_, format_.rate_hz);
   if (frames == format_.period_frames) return;
   if (device_ == nullptr) return set_period(frames);
+  // A device not yet started starts with the period it opened with.
+  if (queue_.device != DeviceState::playing) return;
   if (frames > format_.period_frames) {
     queue_target_ = queue_for(frames);
     if (ring_.size() < static_cast<std::size_t>(frames)) return;
