@@ -243,12 +243,12 @@ class PulseAudioDevice : public AudioDevice {
       : connection_(connection),
         stream_(new PulseStream{nullptr, direction, format, callback, client}) {
     const bool capture = direction == AudioDirection::capture;
-    const pa_sample_spec spec{pulse_sample(format.sample),
-                              static_cast<std::uint32_t>(format.rate_hz),
-                              static_cast<std::uint8_t>(format.channels)};
+    const pa_sample_spec samples{pulse_sample(format.sample),
+                                 static_cast<std::uint32_t>(format.rate_hz),
+                                 static_cast<std::uint8_t>(format.channels)};
     Lock lock(connection.loop);
     stream_->stream = pa_stream_new(
-        connection.context, capture ? "Quillmere input" : "Quillmere output", &spec, nullptr);
+        connection.context, capture ? "Quillmere input" : "Quillmere output", &samples, nullptr);
     if (stream_->stream == nullptr) {
       delete stream_;
       throw std::runtime_error(

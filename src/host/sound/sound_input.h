@@ -90,7 +90,7 @@ class SoundInput : public pc::AnalogInput {
   pc::WallClock& wall_;
   const pc::BreakRequest* breaks_;
   std::unique_ptr<AudioDevice> device_;  // null while closed
-  AudioFormat format_;                   // what the device granted, asked for again on reopening
+  AudioFormat format_;  // what the device takes, found at start, asked for on opening
   pc::FrameClock frames_;
   const pc::ActivityRecord* activity_ = nullptr;
   SpscRing<Block> ring_;

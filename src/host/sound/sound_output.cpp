@@ -231,6 +231,9 @@ void SoundOutput::render_until(pc::Cycles at) {
   // come: the lead the queue had is gone, and the next change goes out at
   // the device's next take.
   if (queue_.resting) device_at_ = target;
+  // With no device a held level is nothing to render: a wait at the menu
+  // costs no frames.
+  if (queue_.device == DeviceState::closed && !tone_on_) rendered_ = std::max(rendered_, target);
   while (rendered_ < target) {
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(target - rendered_, scratch_.size()));

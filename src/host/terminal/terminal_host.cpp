@@ -144,7 +144,7 @@ void TerminalHost::run() {
       }
     }
     // The program may be waiting for a key while a signal asked for a break.
-    if (wake_pipe_.drain()) keys_.wake();
+    if (wake_pipe_.drain() && breaks_.requested()) keys_.wake();
     int bells = 0;
     bool redraw = false;
     {
