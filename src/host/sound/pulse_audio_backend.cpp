@@ -90,8 +90,9 @@ pa_sample_format_t pulse_sample(SampleType sample) {
 }
 
 // A period of `frames` as the server's buffer: a period queued ahead of
-// playback, asked for half a period at a time (never more than the
-// output's ring holds); capture delivered a period at a time.
+// playback (the server sets its device's latency by it, and plays a gap
+// when it holds less), asked for half a period at a time; capture
+// delivered a period at a time.
 pa_buffer_attr buffer_for(AudioDirection direction, const AudioFormat& format, int frames) {
   const auto period = static_cast<std::uint32_t>(frames * format.frame_bytes());
   pa_buffer_attr attr;
@@ -134,6 +135,10 @@ struct PulseStream {
 
   void fill(std::size_t bytes) {
     const std::size_t frame = format.frame_bytes();
+    // A period at most, which the client has ready: the server may ask
+    // more (it rounds its buffer up, a late answer leaves requests to add
+    // up), and asks again soon.
+    bytes = std::min(bytes, static_cast<std::size_t>(format.period_frames) * frame);
     while (bytes >= frame) {
       void* data = nullptr;
       std::size_t size = bytes - bytes % frame;
@@ -168,14 +173,10 @@ struct PulseStream {
     }
   }
 
-  // The first write is a period, which the client has ready; the server
-  // may ask a little more (it rounds its buffer up), and asks again soon.
-  // Playback starts with that period, not once the server's buffer is
-  // full: a period changed on the way never leaves it waiting for more.
+  // Playback starts with the first period, not once the server's buffer
+  // is full: a period changed on the way never leaves it waiting for more.
   void begin() {
-    if (direction == AudioDirection::playback)
-      fill(std::min(pa_stream_writable_size(stream),
-                    static_cast<std::size_t>(format.period_frames) * format.frame_bytes()));
+    if (direction == AudioDirection::playback) fill(pa_stream_writable_size(stream));
     unref(pa_stream_cork(stream, 0, nullptr, nullptr));
     if (direction == AudioDirection::playback) unref(pa_stream_trigger(stream, nullptr, nullptr));
   }
