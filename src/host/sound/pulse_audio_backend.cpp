@@ -3,8 +3,8 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -124,7 +124,7 @@ struct PulseStream {
 
   // Under the lock, with the stream done with: the server lets it go.
   static void end(PulseStream* s) {
-    if (s->drain != nullptr) pa_operation_unref(s->drain);
+    unref(s->drain);
     pa_stream_set_state_callback(s->stream, nullptr, nullptr);
     pa_stream_set_write_callback(s->stream, nullptr, nullptr);
     pa_stream_set_read_callback(s->stream, nullptr, nullptr);
@@ -162,13 +162,17 @@ struct PulseStream {
       return;
     }
     // A gap in the capture: silence, so that time keeps its place.
-    static std::uint8_t u8_silence[4096] = {};
-    if (u8_silence[0] == 0) std::memset(u8_silence, 0x80, sizeof u8_silence);
-    static std::uint8_t s16_silence[4096] = {};
-    std::uint8_t* silence = format.sample == SampleType::u8 ? u8_silence : s16_silence;
+    using Silence = std::array<std::uint8_t, 4096>;
+    static Silence u8_silence = [] {
+      Silence s;
+      s.fill(0x80);
+      return s;
+    }();
+    static Silence s16_silence{};
+    Silence& silence = format.sample == SampleType::u8 ? u8_silence : s16_silence;
     while (bytes > 0) {
-      const std::size_t part = std::min(bytes, sizeof u8_silence);
-      callback(client, silence, part);
+      const std::size_t part = std::min(bytes, silence.size());
+      callback(client, silence.data(), part);
       bytes -= part;
     }
   }

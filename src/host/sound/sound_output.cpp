@@ -39,7 +39,8 @@ SoundOutput::SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& 
                             {.rate = true, .channels = false, .period = true})),
       frames_(format_.rate_hz, clock_hz),
       short_period_(format_.period_frames),
-      ring_(static_cast<std::size_t>(std::max(short_period_, format_.rate_hz / 10)) * 4),
+      ring_(static_cast<std::size_t>(std::max(short_period_, long_period_frames(format_.rate_hz))) *
+            4),
       blocker_(format_.rate_hz),
       next_frame_(frames_, 1),
       scratch_(1024) {
