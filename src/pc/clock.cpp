@@ -39,11 +39,12 @@ void Clock::run_on_to(Cycles t) {
   if (t <= now_) return;
   if (speed_ == Speed::realtime) {
     // The wait passes in real time, so a break during it ends it then.
+    tick();
     while (now_ < t) {
       wall_.sleep_for(duration_of(std::min(seconds(t - now_), pace_slice_seconds)));
       now_ = std::min(t, std::max(now_, wall_cycles()));
       check_breaks();
-      if (tick_) tick_();
+      tick();
     }
   }
   now_ = t;
@@ -77,7 +78,7 @@ void Clock::check() {
     throw MachineStop{StopReason::time_limit};
   // The tick comes before the pacing sleep: a long busy-wait has then
   // already been rendered when the sound device needs it.
-  if (tick_) tick_();
+  tick();
   if (speed_ == Speed::realtime) pace();
   schedule_next_check();
 }
@@ -94,7 +95,7 @@ void Clock::pace() {
     if (lead <= max_lead_seconds) return;
     wall_.sleep_for(duration_of(std::min(lead, pace_slice_seconds)));
     check_breaks();
-    if (tick_) tick_();
+    tick();
   }
 }
 

@@ -52,6 +52,12 @@ class Clock {
   void set_time_limit(Cycles limit);
   // Called about once per millisecond of emulated time (screen refresh).
   void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
+  // The tick now: before the program blocks for real time, so that the
+  // hosts have rendered what it did up to then (a sound output queues its
+  // last frames) and do not hold it meanwhile.
+  void tick() {
+    if (tick_) tick_();
+  }
   // True while a sound device plays the card's output or is read for its
   // input: its pace then sets realtime's (the tick, or the read, waits for
   // it) instead of the wall clock.

@@ -85,7 +85,11 @@ void SoundInput::capture(void* self, std::uint8_t* stream, std::size_t bytes) {
     input.ring_.push(&block, 1);
   }
   input.deliveries_.fetch_add(1, std::memory_order_release);
-  input.wall_.wake_one(input.deliveries_);
+  input.unannounced_ += bytes / static_cast<std::size_t>(channels);
+  if (input.unannounced_ >= input.wake_every_.load(std::memory_order_relaxed)) {
+    input.unannounced_ = 0;
+    input.wall_.wake_one(input.deliveries_);
+  }
 }
 
 bool SoundInput::next_block(pc::WallClock::Duration limit) {
@@ -144,6 +148,13 @@ bool SoundInput::anchor(std::uint64_t frame) {
 bool SoundInput::open_device() {
   if (device_) return true;
   format_.period_frames = device_period_frames(activity_, wanted.period_frames, format_.rate_hz);
+  // With a long period the reader is woken a period at a time, however
+  // small the server's deliveries: a take that reads no key lags the
+  // device by a period at most, and the computer sleeps between.
+  wake_every_.store(format_.period_frames > wanted.period_frames
+                        ? static_cast<std::uint32_t>(format_.period_frames)
+                        : 0,
+                    std::memory_order_relaxed);
   try {
     device_ = backend_.open(AudioDirection::capture, format_, {}, &SoundInput::capture, this);
   } catch (const std::runtime_error&) {

@@ -94,9 +94,11 @@ class SoundInput : public pc::AnalogInput {
   pc::FrameClock frames_;
   const pc::ActivityRecord* activity_ = nullptr;
   SpscRing<Block> ring_;
-  std::uint64_t captured_ = 0;                // the audio thread's count of frames delivered
-  int channels_ = 0;                          // the audio thread's copy of format_.channels
+  std::uint64_t captured_ = 0;     // the audio thread's count of frames delivered
+  std::uint64_t unannounced_ = 0;  // ... of frames delivered since it last woke the reader
+  int channels_ = 0;               // the audio thread's copy of format_.channels
   std::atomic<std::uint32_t> deliveries_{0};  // the callback's calls, for waiting on
+  std::atomic<std::uint32_t> wake_every_{0};  // frames delivered between wakes of the reader
   std::atomic<std::uint64_t> overruns_{0};
   std::atomic<std::uint64_t> silent_cycles_{0};
 

@@ -1,6 +1,7 @@
 #include "host/sound/sound_output.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -70,7 +71,8 @@ void SoundOutput::play(void* self, std::uint8_t* stream, std::size_t bytes) {
   }
   for (std::size_t i = 0; i < wanted; ++i) frames[i] = output.blocker_.step(frames[i]);
   output.pulls_.fetch_add(1, std::memory_order_release);
-  output.wall_.wake_one(output.pulls_);
+  if (got < wanted || output.ring_.size() < output.wake_below_.load(std::memory_order_relaxed))
+    output.wall_.wake_one(output.pulls_);
 }
 
 QueueAction SoundOutput::apply(QueueEvent event) {
@@ -96,7 +98,8 @@ QueueAction SoundOutput::apply(QueueEvent event) {
       device_.reset();
       // With the callback gone this thread may empty the ring: the silence
       // in it would only delay the next sound.
-      while (ring_.pop(scratch_.data(), scratch_.size()) > 0) {
+      // (The batch's frames, in scratch_, are not for the ring's.)
+      for (std::array<std::int16_t, 256> emptied; ring_.pop(emptied.data(), emptied.size()) > 0;) {
       }
       return QueueAction::none;
     default:
@@ -112,6 +115,10 @@ std::size_t SoundOutput::queue_for(int period_frames) const {
 void SoundOutput::set_period(int frames) {
   format_.period_frames = frames;
   queue_target_ = queue_for(frames);
+  // The program's thread is woken only once the ring holds less than a
+  // period (every other take of the device's): between, it has nothing
+  // to do, and the server holds a period besides.
+  wake_below_.store(static_cast<std::size_t>(frames), std::memory_order_relaxed);
 }
 
 // The period follows what the program does. A longer one is given to the
@@ -167,15 +174,18 @@ void SoundOutput::write(std::uint8_t value, pc::Cycles at) {
   if (value != held_) note_change();
   held_ = value;
   held_level_.store(converter_level(value), std::memory_order_relaxed);
+  if (pending_ >= batch_frames) settle();
 }
 
 void SoundOutput::advance_to(pc::Cycles now) {
   render_until(now);
+  settle();
 }
 
 void SoundOutput::tone(double frequency_hz, pc::Cycles at) {
   render_until(at);
   note_change();
+  settle();
   tone_on_ = true;
   tone_step_ = frequency_hz / rate_hz();
 }
@@ -183,6 +193,7 @@ void SoundOutput::tone(double frequency_hz, pc::Cycles at) {
 void SoundOutput::silence(pc::Cycles at) {
   render_until(at);
   note_change();
+  settle();
   tone_on_ = false;
 }
 
@@ -190,6 +201,7 @@ void SoundOutput::finish(pc::Cycles at) {
   // A run ended by a break is not heard out.
   if (breaks_ != nullptr && breaks_->requested()) return flush_for_stop();
   render_until(at);
+  settle();
   if (ring_.size() > 0) apply(QueueEvent::enough_queued);
   // The run is over once the device has taken what is queued.
   while (ring_.size() > 0 && apply(QueueEvent::drain) == QueueAction::wait) {
@@ -214,42 +226,61 @@ void SoundOutput::close_if_faded() {
   if (!tone_on_ && faded_at(rendered_ - ring_.size())) apply(QueueEvent::faded);
 }
 
+// Renders the frames up to `at` into the batch, frame by frame: a sample
+// loop's write is a few frames on. A longer stretch is sought, and queued
+// a batch at a time.
 void SoundOutput::render_until(pc::Cycles at) {
   if (at < next_frame_.first_cycle()) return;  // still within the frame under way
-  // Mostly one frame further, stepped to; a longer stretch is sought.
-  next_frame_.step();
+  for (int steps = 0; at >= next_frame_.first_cycle() && steps < walk_steps; ++steps)
+    next_frame_.step();
   if (at >= next_frame_.first_cycle()) next_frame_.seek(frames_.frame_at(at) + 1);
   const std::uint64_t target = next_frame_.frame() - 1;
+  // With no device a held level is nothing to render: a wait at the menu
+  // costs no frames.
+  if (queue_.device == DeviceState::closed && !tone_on_) {
+    rendered_ = std::max(rendered_, target);
+    return settle();
+  }
+  while (rendered_ + pending_ < target) {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(target - rendered_ - pending_, scratch_.size() - pending_));
+    for (std::size_t i = 0; i < count; ++i) scratch_[pending_ + i] = level();
+    pending_ += count;
+    if (pending_ == scratch_.size()) settle();
+  }
+}
+
+// What the device did meanwhile, and the batch queued or dropped.
+void SoundOutput::settle() {
   follow_activity();
   look_at_device();
+  const std::uint64_t target = rendered_ + pending_;
   // A dry ring: the device played past all that was queued, at the held level.
   if (std::uint64_t starved = starved_frames_.exchange(0, std::memory_order_relaxed)) {
     device_at_ = std::max(device_at_, queued_end_) + starved;
     const bool held_since = ring_.size() == 0 && !tone_on_ && changed_at_ < queued_end_;
     apply(held_since ? QueueEvent::ran_dry_at_rest : QueueEvent::ran_dry);
   }
+  if (batch_change_) {
+    // Its first change is the one that may have come too late.
+    apply(device_at_ > *batch_change_ ? QueueEvent::late_change : QueueEvent::change);
+    batch_change_.reset();
+  }
   // At rest the device's takes are all of the held level, whenever they
   // come: the lead the queue had is gone, and the next change goes out at
   // the device's next take.
-  if (queue_.resting) device_at_ = target;
-  // With no device a held level is nothing to render: a wait at the menu
-  // costs no frames.
-  if (queue_.device == DeviceState::closed && !tone_on_) rendered_ = std::max(rendered_, target);
-  while (rendered_ < target) {
-    const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(target - rendered_, scratch_.size()));
-    for (std::size_t i = 0; i < count; ++i) scratch_[i] = level();
+  if (queue_.resting) device_at_ = std::max(device_at_, target);
+  if (queue_.device == DeviceState::closed && !tone_on_) rendered_ = target;
+  if (rendered_ < target) {
     // The frames the device has played already are dropped.
     const auto dropped = static_cast<std::size_t>(
-        std::min<std::uint64_t>(device_at_ - std::min(device_at_, rendered_), count));
+        std::min<std::uint64_t>(device_at_ - std::min(device_at_, rendered_), pending_));
     if (dropped > 0 && tone_on_) apply(QueueEvent::sound_dropped);  // the tone was not heard
-    const std::size_t queued = push(scratch_.data() + dropped, count - dropped);
+    const std::size_t queued = push(scratch_.data() + dropped, pending_ - dropped);
     if (queued > 0) queued_end_ = rendered_ + dropped + queued;
-    rendered_ += count;
-    // A long stretch of rest (a wait the clock jumps over) closes the
-    // device once faded, not after the stretch.
-    close_if_faded();
   }
+  rendered_ = target;
+  pending_ = 0;
   if (device_at_ <= rendered_) apply(QueueEvent::caught_up);
   if (ring_.size() >= static_cast<std::size_t>(format_.period_frames))
     apply(QueueEvent::enough_queued);
@@ -270,9 +301,20 @@ void SoundOutput::look_at_device() {
   }
 }
 
+// While the device's takes pace the program, a change is news to the
+// queue only when it comes late, which the batch's settling tells: the
+// change itself waits for it. Else (the device closed, resting or
+// stalled, or it has just played from a dry ring) it is told at once, so
+// that the device opens, or the program takes the device's pace, from
+// the change on.
 void SoundOutput::note_change() {
-  changed_at_ = rendered_;
-  apply(device_at_ > rendered_ ? QueueEvent::late_change : QueueEvent::change);
+  changed_at_ = rendered_ + pending_;
+  if (paces() && starved_frames_.load(std::memory_order_relaxed) == 0) {
+    if (!batch_change_) batch_change_ = changed_at_;
+    return;
+  }
+  settle();
+  apply(device_at_ > changed_at_ ? QueueEvent::late_change : QueueEvent::change);
 }
 
 std::size_t SoundOutput::push(const std::int16_t* frames, std::size_t count) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ namespace host {
 // audio callback plays from it through a DC blocker, so that a held value
 // fades to silence.
 //
-// The ring is held to a small queue ahead of the device: while the device
+// Frames are rendered into a batch (about a millisecond's worth), which
+// is then queued: the bookkeeping below is done once a batch, not at
+// every write of a sample loop. The ring is held to a small queue ahead
+// of the device: while the device
 // takes frames, the program waits for it (the device's clock is the
 // master), so a change reaches the device within one period of the queue.
 // When the ring runs dry (the program waits for a key) the callback holds
@@ -124,6 +128,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   }
   void close_if_faded();
   void render_until(pc::Cycles at);
+  void settle();
   void look_at_device();
   void note_change();
   std::int16_t level();
@@ -135,6 +140,11 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   void note_stall_time();
 
   static constexpr std::int64_t not_lost = INT64_MIN;
+  // Frames rendered before they are queued, a millisecond or so: the
+  // device is told of them a batch at a time, not at every write.
+  static constexpr std::size_t batch_frames = 64;
+  // Frames a write is stepped on by before the walk seeks.
+  static constexpr int walk_steps = 8;
 
   AudioBackend& backend_;
   pc::WallClock& wall_;
@@ -146,9 +156,10 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   const pc::ActivityRecord* activity_ = nullptr;
   std::uint32_t stops_seen_ = 0;  // the activity's stops, each flushed
   SpscRing<std::int16_t> ring_;
-  std::size_t queue_target_;                      // frames ahead of the device
-  std::atomic<std::uint32_t> pulls_{0};           // the device's takes, for waiting on
-  std::atomic<bool> discard_{false};              // the ring is to be emptied, for a stop
+  std::size_t queue_target_;                // frames ahead of the device
+  std::atomic<std::uint32_t> pulls_{0};     // the device's takes, for waiting on
+  std::atomic<bool> discard_{false};        // the ring is to be emptied, for a stop
+  std::atomic<std::size_t> wake_below_{0};  // a take leaving the ring below this wakes the program
   std::atomic<std::uint64_t> starved_frames_{0};  // played from an empty ring
   std::atomic<std::uint64_t> underruns_{0}, overruns_{0}, losses_{0}, lost_frames_{0};
   // Wall clock ticks: when the device was lost, the time it was lost
@@ -164,11 +175,13 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   pc::WallClock::Duration last_try_{}, stall_from_{};
   std::int64_t stalled_before_ = 0;  // stalled_for_ before this stall
   // Frames are numbered by emulated time.
-  std::uint64_t rendered_ = 0;       // the next frame to render
-  pc::FrameClock::Walk next_frame_;  // the frame after it, where rendering is next due
-  std::uint64_t queued_end_ = 0;     // the frame after the last one queued
-  std::uint64_t device_at_ = 0;      // the frame a device played past from a dry ring
-  std::uint64_t changed_at_ = 0;     // the frame of the last change of the output
+  std::uint64_t rendered_ = 0;       // the first frame of the batch
+  std::size_t pending_ = 0;          // frames rendered into the batch (scratch_)
+  pc::FrameClock::Walk next_frame_;  // the frame after the batch, where rendering is next due
+  std::optional<std::uint64_t> batch_change_;  // the batch's first change of the output
+  std::uint64_t queued_end_ = 0;               // the frame after the last one queued
+  std::uint64_t device_at_ = 0;                // the frame a device played past from a dry ring
+  std::uint64_t changed_at_ = 0;               // the frame of the last change of the output
   std::uint8_t held_ = 128;
   bool tone_on_ = false;
   double tone_phase_ = 0, tone_step_ = 0;

@@ -16,8 +16,11 @@ SplitOutput::SplitOutput(double clock_hz, const pc::BreakRequest* breaks)
     : slice_cycles_(std::max<pc::Cycles>(1, static_cast<pc::Cycles>(clock_hz * slice_seconds))),
       breaks_(breaks) {}
 
+// Each output renders up to a write itself: only the whole slices of a
+// long stretch before it are rendered here, so that a sample loop's
+// writes cost no advance of their own.
 void SplitOutput::write(std::uint8_t value, pc::Cycles at) {
-  render_to(at);
+  render_slices_before(at);
   for (pc::AnalogOutput* o : outputs_) o->write(value, at);
   stop_if_asked();
 }
@@ -40,11 +43,18 @@ std::vector<std::string> SplitOutput::errors() const {
 }
 
 void SplitOutput::render_to(pc::Cycles at) {
-  while (rendered_to_ < at) {
-    rendered_to_ = std::min(at, rendered_to_ + slice_cycles_);
-    for (pc::AnalogOutput* o : outputs_) o->advance_to(rendered_to_);
-    stop_if_asked();
-  }
+  render_slices_before(at);
+  if (rendered_to_ < at) advance_all_to(at);
+}
+
+void SplitOutput::render_slices_before(pc::Cycles at) {
+  while (rendered_to_ + slice_cycles_ < at) advance_all_to(rendered_to_ + slice_cycles_);
+}
+
+void SplitOutput::advance_all_to(pc::Cycles at) {
+  rendered_to_ = at;
+  for (pc::AnalogOutput* o : outputs_) o->advance_to(at);
+  stop_if_asked();
 }
 
 void SplitOutput::stop_if_asked() const {

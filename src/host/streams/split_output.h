@@ -49,6 +49,8 @@ class SplitOutput : public pc::AnalogOutput {
 
  private:
   void render_to(pc::Cycles at);
+  void render_slices_before(pc::Cycles at);
+  void advance_all_to(pc::Cycles at);
   void stop_if_asked() const;
 
   std::vector<pc::AnalogOutput*> outputs_;

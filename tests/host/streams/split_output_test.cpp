@@ -14,7 +14,7 @@ namespace {
 // told to break or to fail after some of them.
 class WatchedOutput : public host::FileOutput {
  public:
-  void write(std::uint8_t, pc::Cycles) override {}
+  void write(std::uint8_t, pc::Cycles at) override { written_at.push_back(at); }
   void advance_to(pc::Cycles now) override {
     reached.push_back(now);
     if (reached.size() == break_after) breaks->request(pc::StopReason::terminated);
@@ -23,7 +23,7 @@ class WatchedOutput : public host::FileOutput {
   const std::string& error() const override { return error_; }
   void close() override {}
 
-  std::vector<pc::Cycles> reached;
+  std::vector<pc::Cycles> reached, written_at;
   std::size_t break_after = 0, fail_after = 0;
   pc::BreakRequest* breaks = nullptr;
 
@@ -64,6 +64,23 @@ TEST(SplitOutput, ALongSpanIsRenderedInSlicesThatABreakOrAFailureStops) {
     for (std::size_t i = 0; i < out.reached.size(); ++i)
       EXPECT_EQ(out.reached[i], (i + 1) * 100'000);
   }
+}
+
+// A write renders itself up to its moment: of a long span before it only
+// the slices before its own are rendered, so that a break is still seen
+// between them, and a sample loop's writes cost no render of their own.
+TEST(SplitOutput, AWriteAfterALongSpanHasTheSlicesBeforeItsOwnRendered) {
+  host::SplitOutput split(1e6);
+  WatchedOutput out;
+  split.add(out);
+  split.write(1, 1'050'000);
+  EXPECT_EQ(out.reached.size(), 10u);
+  EXPECT_EQ(out.reached.back(), 1'000'000u);
+  for (pc::Cycles at = 1'050'010; at < 1'050'100; at += 10) split.write(2, at);
+  EXPECT_EQ(out.reached.size(), 10u);
+  EXPECT_EQ(out.written_at.size(), 10u);
+  split.advance_to(1'050'100);
+  EXPECT_EQ(out.reached.back(), 1'050'100u);
 }
 
 }  // namespace
