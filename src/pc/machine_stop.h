@@ -41,13 +41,13 @@ struct CommandStop {};
 // clock check or wait.
 class BreakRequest {
  public:
-  // A function safe in a signal handler (a write to a pipe) that a
-  // request calls with `fd`, so that a thread asleep until something
-  // happens hears of it; none when null.
-  using Waker = void (*)(int fd);
-  void wake_through(Waker waker, int fd) noexcept {
+  // A function safe in a signal handler (a write to a pipe, a futex's
+  // wake) that a request calls with `target`, so that a thread asleep
+  // until something happens hears of it; none when null.
+  using Waker = void (*)(void* target);
+  void wake_through(Waker waker, void* target) noexcept {
     waker_.store(nullptr);
-    fd_.store(fd);
+    target_.store(target);
     waker_.store(waker);
   }
   // A signal: the latest one stands. Safe in a signal handler.
@@ -76,7 +76,7 @@ class BreakRequest {
 
  private:
   void wake() const noexcept {
-    if (Waker waker = waker_.load()) waker(fd_.load());
+    if (Waker waker = waker_.load()) waker(target_.load());
   }
 
   static constexpr int no_break = -1;
@@ -84,7 +84,7 @@ class BreakRequest {
   static_assert(std::atomic<Waker>::is_always_lock_free, "a signal handler loads it");
   std::atomic<int> reason_{no_break};
   std::atomic<Waker> waker_{nullptr};
-  std::atomic<int> fd_{-1};
+  std::atomic<void*> target_{nullptr};
 };
 
 }  // namespace pc

@@ -121,7 +121,11 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
                           progress_text(activity, now, clock.hz(), machine->card.last_reading()),
                           activity_hint(activity.kind), card_status(o, sound, file, now), seconds});
   };
-  auto host = std::make_unique<terminal::TerminalHost>(break_request(), status);
+  SoundOutput* output = sound.output.get();
+  auto host = std::make_unique<terminal::TerminalHost>(break_request(), status, [output] {
+    if (output != nullptr) output->wake_waits();
+  });
+  if (output != nullptr) output->watch_stops(&host->stop_request());
   hosts.keys = &host->keys();
   hosts.screen = host.get();
   hosts.speaker = host.get();
@@ -153,6 +157,8 @@ OpenHosts::OpenHosts(const Options& o) : outputs(o.cpu_hz) {
     pc.keys = script.get();
   else
     terminal = start_terminal(o, sound, input.get(), *disk, shown_machine, pc);
+  if (!terminal && sound.output)
+    signal_wakes = std::make_unique<SignalWakesOutput>(break_request(), *sound.output);
   if (sound.output) outputs.split.add(*sound.output);
   for (const std::string& output : o.outputs) {
     if (is_device_word(output)) continue;

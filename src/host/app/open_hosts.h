@@ -33,6 +33,21 @@ struct SoundDevices {
   }
 };
 
+// While it lives, a signal's break wakes a wait for the sound output, as
+// the terminal's thread does when there is a terminal.
+class SignalWakesOutput {
+ public:
+  SignalWakesOutput(pc::BreakRequest& breaks, SoundOutput& output) : breaks_(breaks) {
+    breaks_.wake_through([](void* o) { static_cast<SoundOutput*>(o)->wake_waits(); }, &output);
+  }
+  ~SignalWakesOutput() { breaks_.wake_through(nullptr, nullptr); }
+  SignalWakesOutput(const SignalWakesOutput&) = delete;
+  SignalWakesOutput& operator=(const SignalWakesOutput&) = delete;
+
+ private:
+  pc::BreakRequest& breaks_;
+};
+
 struct Outputs {
   explicit Outputs(double cpu_hz);
   std::vector<std::unique_ptr<WavOutput>> wavs;
@@ -51,6 +66,7 @@ struct OpenHosts {
   std::unique_ptr<HostDisk> disk;
   SoundDevices sound;
   std::unique_ptr<terminal::TerminalHost> terminal;
+  std::unique_ptr<SignalWakesOutput> signal_wakes;  // with no terminal
   Outputs outputs;
   pc::Hosts pc;
   // What the status line and the WAV save look at, while the program runs.

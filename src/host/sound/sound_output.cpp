@@ -378,7 +378,8 @@ SoundOutput::Wait SoundOutput::wait_for_device() {
   const std::uint32_t seen = pulls_.load(std::memory_order_acquire);
   const auto deadline = wall_.now() + stall_limit;
   while (pulls_.load(std::memory_order_acquire) == seen) {
-    if (breaks_ != nullptr && breaks_->requested()) return Wait::broken;
+    if ((breaks_ != nullptr && breaks_->requested()) || (stops_ != nullptr && stops_->requested()))
+      return Wait::broken;
     if (device_->lost()) return Wait::lost;
     const auto left = deadline - wall_.now();
     if (left <= pc::WallClock::Duration::zero()) return Wait::timed_out;

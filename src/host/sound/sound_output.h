@@ -51,8 +51,9 @@ namespace host {
 // the device's pace holds the playback also at max speed. A device that
 // goes away (its sound server ended) is lost: it is closed, the program
 // goes on silently by the wall clock, and the device is tried again at
-// most once a second until it opens. A break asked for at `breaks` ends
-// any wait for the device at once (the emulated PC then stops for it);
+// most once a second until it opens. A break asked for at `breaks`, or a
+// stop at `watch_stops`, ends any wait for the device at once (the emulated
+// PC then stops for it; wake_waits() wakes a wait for it);
 // what the ring and the device hold is dropped, not heard after a break
 // or after a command stopped back to the menu. After a
 // tenth of a second of rest (a held level, faded to silence) the device
@@ -82,6 +83,16 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   void follow(const pc::ActivityRecord* activity) {
     activity_ = activity;
     stops_seen_ = activity != nullptr ? activity->stops() : 0;
+  }
+
+  // Where a stop of the running command (Ctrl-C) is asked for: like a
+  // break, it ends a wait for the device.
+  void watch_stops(const pc::BreakRequest* stops) { stops_ = stops; }
+  // Ends a wait for the device at once, for a break or a stop just asked
+  // for. Any thread, and a signal handler.
+  void wake_waits() {
+    pulls_.fetch_add(1, std::memory_order_release);
+    wall_.wake_one(pulls_);
   }
 
   int rate_hz() const { return frames_.rate_hz(); }
@@ -149,6 +160,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   AudioBackend& backend_;
   pc::WallClock& wall_;
   const pc::BreakRequest* breaks_;
+  const pc::BreakRequest* stops_ = nullptr;
   std::unique_ptr<AudioDevice> device_;  // null while closed
   AudioFormat format_;  // what the device takes, found at start, asked for on opening
   pc::FrameClock frames_;
@@ -157,7 +169,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   std::uint32_t stops_seen_ = 0;  // the activity's stops, each flushed
   SpscRing<std::int16_t> ring_;
   std::size_t queue_target_;                // frames ahead of the device
-  std::atomic<std::uint32_t> pulls_{0};     // the device's takes, for waiting on
+  std::atomic<std::uint32_t> pulls_{0};     // the device's takes (and wake_waits), for waiting on
   std::atomic<bool> discard_{false};        // the ring is to be emptied, for a stop
   std::atomic<std::size_t> wake_below_{0};  // a take leaving the ring below this wakes the program
   std::atomic<std::uint64_t> starved_frames_{0};  // played from an empty ring

@@ -43,18 +43,19 @@ std::vector<KeySequence> taught_sequences() {
 }
 }  // namespace
 
-TerminalHost::TerminalHost(pc::BreakRequest& breaks, StatusText status)
-    : breaks_(breaks), keys_(breaks), status_(std::move(status)) {
+TerminalHost::TerminalHost(pc::BreakRequest& breaks, StatusText status,
+                           std::function<void()> wake_devices)
+    : breaks_(breaks), keys_(breaks, std::move(wake_devices)), status_(std::move(status)) {
   screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
   taught_ = taught_sequences();
   pending_input_ = session_.take_early_input();
   keys_.set_after_wait([this] { post_status(idle_status_interval); });
   thread_ = std::thread([this] { run(); });
-  breaks_.wake_through(&WakePipe::wake, wake_pipe_.write_fd());
+  breaks_.wake_through(&WakePipe::wake_pipe, &wake_pipe_);
 }
 
 TerminalHost::~TerminalHost() {
-  breaks_.wake_through(nullptr, -1);
+  breaks_.wake_through(nullptr, nullptr);
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -144,7 +145,7 @@ void TerminalHost::run() {
       }
     }
     // The program may be waiting for a key while a signal asked for a break.
-    if (wake_pipe_.drain() && breaks_.requested()) keys_.wake();
+    if (wake_pipe_.drain() && breaks_.requested()) keys_.wake_for_break();
     int bells = 0;
     bool redraw = false;
     {

@@ -27,7 +27,10 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   using StatusText = std::function<std::string()>;
 
   // Takes over the terminal; throws std::runtime_error when there is none.
-  TerminalHost(pc::BreakRequest& breaks, StatusText status);
+  // `wake_devices` wakes the program's waits for a sound device, for a
+  // break or a stop (Ctrl-C).
+  TerminalHost(pc::BreakRequest& breaks, StatusText status,
+               std::function<void()> wake_devices = {});
   ~TerminalHost() override;
 
   pc::KeySource& keys() { return keys_; }

@@ -17,7 +17,12 @@ void TerminalKeySource::request_break() {
   else
     stops_.request(pc::StopReason::interrupted);
   last_ctrl_c_ = now;
+  wake_for_break();
+}
+
+void TerminalKeySource::wake_for_break() {
   wake();
+  if (wake_devices_) wake_devices_();
 }
 
 void TerminalKeySource::wake() {

@@ -17,8 +17,10 @@ namespace host::terminal {
 class TerminalKeySource : public pc::KeySource {
  public:
   // `breaks` is where Ctrl-C asks for its break; the signal handlers ask
-  // there too, and a wait ends when one is asked for.
-  explicit TerminalKeySource(pc::BreakRequest& breaks) : breaks_(breaks) {}
+  // there too, and a wait ends when one is asked for. `wake_devices`, when
+  // given, wakes the program's other waits (a sound device's) alike.
+  explicit TerminalKeySource(pc::BreakRequest& breaks, std::function<void()> wake_devices = {})
+      : breaks_(breaks), wake_devices_(std::move(wake_devices)) {}
 
   void push(pc::Key key);
   // Ctrl-C typed at the terminal: a stop request, which ends the command
@@ -35,6 +37,8 @@ class TerminalKeySource : public pc::KeySource {
   }
   // Wakes a wait, e.g. to let the program see a status that a signal set.
   void wake();
+  // Wakes the program's waits for a break or a stop.
+  void wake_for_break();
 
   std::optional<pc::Key> poll(pc::Cycles now) override;
   // Blocks until a key or a break comes (a signal's break wakes it through
@@ -56,6 +60,7 @@ class TerminalKeySource : public pc::KeySource {
   std::condition_variable arrived_;
   std::deque<pc::Key> keys_;
   std::function<void()> after_wait_;
+  const std::function<void()> wake_devices_;
 };
 
 }  // namespace host::terminal

@@ -19,6 +19,8 @@ class WakePipe {
   void wake() const { wake(fds_[1]); }
   // For a signal handler that has only the descriptor.
   static void wake(int write_fd);
+  // The same as a pc::BreakRequest's waker, `pipe` being a WakePipe.
+  static void wake_pipe(void* pipe) { static_cast<const WakePipe*>(pipe)->wake(); }
   // Empties the pipe; tells whether it had been woken since the last time.
   bool drain() const;
 

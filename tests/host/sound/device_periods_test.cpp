@@ -8,6 +8,7 @@ namespace {
 TEST(DevicePeriods, AreShortWhereAKeyMayChangeTheSoundAndLongElsewhere) {
   using Kind = pc::Activity::Kind;
   constexpr int short_frames = 480, rate_hz = 48000;
+  const int long_frames = host::long_period_frames(rate_hz);
   struct Case {
     const char* what;
     pc::Activity activity;
@@ -16,10 +17,10 @@ TEST(DevicePeriods, AreShortWhereAKeyMayChangeTheSoundAndLongElsewhere) {
   const Case cases[] = {
       {"the menu", {}, short_frames},
       {"the replay", {Kind::playing, 0, 100, 4800, true}, short_frames},
-      {"a playback", {Kind::playing, 0, 100, 4800}, rate_hz / 10},
-      {"a recording", {Kind::recording, 0, 100, 4800}, rate_hz / 10},
-      {"a stream", {Kind::streaming, 0, 100, 0}, rate_hz / 10},
-      {"the wait for a word", {Kind::waiting_for_word}, rate_hz / 10},
+      {"a playback", {Kind::playing, 0, 100, 4800}, long_frames},
+      {"a recording", {Kind::recording, 0, 100, 4800}, long_frames},
+      {"a stream", {Kind::streaming, 0, 100, 0}, long_frames},
+      {"the wait for a word", {Kind::waiting_for_word}, long_frames},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

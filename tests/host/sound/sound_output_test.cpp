@@ -76,6 +76,7 @@ struct PlayingMachine {
       : m(keys, with_breaks(realtime_on(wall, output, both, speed))) {
     both.add(output);
     both.add(log);
+    output.watch_stops(&m.stop_request);
     log.on_write = [this] { written_at.push_back(wall.now()); };
     const std::vector<std::uint8_t> noise = testing_support::random_bytes(65536, noise_seed);
     std::copy(noise.begin(), noise.end(), m.program->state.BUFFER.begin());
@@ -445,15 +446,16 @@ TEST(SoundOutput, ThePeriodFollowsWhatTheProgramDoes) {
   p.finish();
   EXPECT_EQ(p.output.underruns() + p.output.overruns(), 0u);
   const DeviceRecord& device = p.backend.records.at(0);
-  EXPECT_EQ(device.takes.front().frames, std::size_t(p.output.rate_hz() / 10));
+  EXPECT_EQ(device.takes.front().frames, std::size_t(host::long_period_frames(p.output.rate_hz())));
   EXPECT_EQ(device.takes.back().frames, std::size_t(host::SoundOutput::wanted.period_frames));
   EXPECT_EQ(testing_support::compare_streams(device.played, p.expected()),
             testing_support::StreamDifference{});
 }
 
 // A break, or Ctrl-C back to the menu, 300 ms into a playback: what the
-// ring and the device held then is not heard. The program sees the stop
-// at the device's next take, a long period at most.
+// ring and the device held then is not heard. The host wakes the wait for
+// the device as it asks for the stop, so the device is flushed then, not
+// at its next take, a long period later.
 TEST(SoundOutput, AStopDropsWhatIsQueued) {
   struct Case {
     const char* what;
@@ -468,18 +470,22 @@ TEST(SoundOutput, AStopDropsWhatIsQueued) {
     SCOPED_TRACE(c.what);
     PlayingMachine p(12, 0xFFFF, pc::Speed::realtime, "p");
     p.output.follow(&p.m.pc->activity);
-    p.wall.at(300ms, [&] { c.stop(p); });
+    p.wall.at(300ms, [&] {
+      c.stop(p);
+      p.output.wake_waits();
+    });
     p.m.run();
     p.finish();
     p.wall.sleep_for(500ms);  // the device goes on taking
     const DeviceRecord& device = p.backend.records.at(0);
     ASSERT_FALSE(device.flushes.empty());
+    EXPECT_EQ(device.flushes.front(), 300ms);
     const testing_support::StreamDifference heard =
         testing_support::compare_streams(device.played, p.expected());
-    // Heard up to the stop, and at most that take after it.
+    // Heard up to the stop (the takes until then), and nothing after it.
     const auto by_stop = static_cast<std::size_t>(device.frames_taken_by(300ms));
     EXPECT_GT(heard.first, by_stop / 2);
-    EXPECT_LE(heard.first, by_stop + static_cast<std::size_t>(p.output.rate_hz() / 10));
+    EXPECT_LE(heard.first, by_stop);
   }
 }
 

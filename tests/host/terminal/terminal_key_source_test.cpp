@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -69,18 +70,22 @@ TEST(TerminalKeySource, BreakEndsTheWaitWithItsReason) {
 }
 
 // Ctrl-C while a command runs stops that command; a second one within a
-// second ends the program all the same.
+// second ends the program all the same. Each wakes the program's waits for
+// a sound device too.
 TEST(TerminalKeySource, CtrlCStopsTheCommandAndASecondOneSoonAfterIsTheBreak) {
   pc::BreakRequest breaks;
-  TerminalKeySource source(breaks);
+  int device_wakes = 0;
+  TerminalKeySource source(breaks, [&] { ++device_wakes; });
   pc::Clock clock(4'772'727.0, pc::Speed::realtime, &breaks, nullptr, &source.stop_request());
   clock.set_command_stoppable(true);
   source.request_break();
+  EXPECT_EQ(device_wakes, 1);
   EXPECT_THROW(source.wait(clock), pc::CommandStop);
   source.push({'a', 0x1E});
   source.wait(clock);  // the stop was taken: the next wait ends with a key
   EXPECT_EQ(source.poll(clock.now()), (pc::Key{'a', 0x1E}));
   source.request_break();
+  EXPECT_EQ(device_wakes, 2);
   try {
     source.wait(clock);
     ADD_FAILURE() << "the second Ctrl-C did not end the program";
@@ -106,18 +111,19 @@ TEST(TerminalKeySource, OnlyACtrlCWithinASecondOfTheLastIsTheSecond) {
 }
 
 // A signal handler can only ask for the break and write to a pipe: the
-// terminal's thread, woken by the pipe, wakes the wait, long before the
-// wait would wake by itself.
+// terminal's thread, woken by the pipe, wakes the wait (and a sound
+// device's), long before the wait would wake by itself.
 TEST(TerminalKeySource, ASignalsBreakWakesTheWaitThroughAPipe) {
   pc::BreakRequest breaks;
   WakePipe wake_pipe("the test");
-  breaks.wake_through(&WakePipe::wake, wake_pipe.write_fd());
-  TerminalKeySource source(breaks);
+  breaks.wake_through(&WakePipe::wake_pipe, &wake_pipe);
+  std::atomic<int> device_wakes{0};
+  TerminalKeySource source(breaks, [&] { ++device_wakes; });
   pc::Clock clock(4'772'727.0, pc::Speed::max);
   std::thread terminal_thread([&] {
     pollfd fd{wake_pipe.read_fd(), POLLIN, 0};
     ::poll(&fd, 1, 2000);
-    if (wake_pipe.drain()) source.wake();
+    if (wake_pipe.drain() && breaks.requested()) source.wake_for_break();
   });
   std::thread signal([&] {
     std::this_thread::sleep_for(5ms);
@@ -128,6 +134,7 @@ TEST(TerminalKeySource, ASignalsBreakWakesTheWaitThroughAPipe) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, TerminalKeySource::wake_interval / 4);
   signal.join();
   terminal_thread.join();
+  EXPECT_EQ(device_wakes, 1);
 }
 
 }  // namespace
