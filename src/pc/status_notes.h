@@ -7,7 +7,8 @@ namespace pc {
 // What the program tells the person beside its screen, for a host's status
 // line (never the PC's screen): what the screen shown offers, standing
 // until that screen is left, and what the program has just done, until
-// the next command. Program thread only; hosts read it there.
+// the next command. Program thread only; hosts read it there, or while
+// that thread is held in a wait for a key.
 class StatusNotes {
  public:
   const std::string& screen() const { return screen_; }

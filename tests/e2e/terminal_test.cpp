@@ -195,6 +195,24 @@ TEST(TerminalProgram, WithoutASoundDeviceTheDefaultsStartSilentAndSaySo) {
   EXPECT_EQ(screen.find("ALSA lib"), std::string::npos) << screen;
 }
 
+// At the menu, with no device to look after, the program sleeps until a
+// key comes; the status line's clock goes on all the same, once a second.
+TEST(TerminalProgram, AtTheMenuTheStatusClockGoesOn) {
+  Tmux tmux(100, 30);
+  Running quillmere(tmux);
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  auto clock_seconds = [](const std::string& screen) {
+    const std::size_t at = screen.rfind("clock ");
+    return at == std::string::npos ? -1.0 : std::atof(screen.c_str() + at + 6);
+  };
+  const double first = clock_seconds(tmux.capture());
+  ASSERT_GE(first, 0) << tmux.capture();
+  EXPECT_TRUE(tmux.wait_for([&](const std::string& s) { return clock_seconds(s) >= first + 1.5; },
+                            std::chrono::seconds(5)))
+      << tmux.capture();
+  quit_with_status_0_and_clean_terminal(tmux, quillmere, "q");
+}
+
 TEST(TerminalProgram, KeysChooseCommandsAndQEnds) {
   Tmux tmux(80, 25);
   Running quillmere(tmux);

@@ -110,10 +110,14 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
                                                        const AudioFileInput* file,
                                                        const HostDisk& disk, const pc::Pc*& machine,
                                                        pc::Hosts& hosts) {
-  auto status = [&o, &sound, file, &disk, &machine] {
+  auto status = [&o, &sound, file, &disk, &machine](std::chrono::steady_clock::duration waited) {
     if (machine == nullptr) return card_status(o, sound, file, 0);
     const pc::Clock& clock = machine->clock;
-    const pc::Cycles now = clock.now();
+    // A wait for a key passes in real time when the PC runs in it.
+    const pc::Cycles now =
+        clock.now() + (clock.speed() == pc::Speed::realtime
+                           ? clock.cycles_at(std::chrono::duration<double>(waited).count())
+                           : 0);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "clock %.1f s", clock.seconds(now));
     const pc::Activity& activity = machine->activity.current();
@@ -122,9 +126,19 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
                           activity_hint(activity.kind), card_status(o, sound, file, now), seconds});
   };
   SoundOutput* output = sound.output.get();
-  auto host = std::make_unique<terminal::TerminalHost>(break_request(), status, [output] {
-    if (output != nullptr) output->wake_waits();
-  });
+  const SoundInput* input = sound.input.get();
+  auto host = std::make_unique<terminal::TerminalHost>(
+      break_request(), status,
+      terminal::TerminalHost::Devices{
+          .wake =
+              [output] {
+                if (output != nullptr) output->wake_waits();
+              },
+          .busy =
+              [output, input] {
+                return (output != nullptr && (output->device_open() || output->device_lost())) ||
+                       (input != nullptr && input->device_open());
+              }});
   if (output != nullptr) output->watch_stops(&host->stop_request());
   hosts.keys = &host->keys();
   hosts.screen = host.get();

@@ -212,6 +212,9 @@ TerminalSession::TerminalSession() : input_fd_(STDIN_FILENO), out_(stdout) {
   raw();
   noecho();
   nonl();
+  // The keys are read by a thread of the program's own: curses need not
+  // look for them (a poll each few lines) while it draws.
+  typeahead(-1);
   // The keypad then tells its + - * and Enter from the main keys.
   keypad(stdscr, TRUE);
   watch_resizes();

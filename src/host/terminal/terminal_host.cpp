@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "host/terminal/curses_api.h"
@@ -43,13 +44,15 @@ std::vector<KeySequence> taught_sequences() {
 }
 }  // namespace
 
-TerminalHost::TerminalHost(pc::BreakRequest& breaks, StatusText status,
-                           std::function<void()> wake_devices)
-    : breaks_(breaks), keys_(breaks, std::move(wake_devices)), status_(std::move(status)) {
+TerminalHost::TerminalHost(pc::BreakRequest& breaks, StatusText status, Devices devices)
+    : breaks_(breaks), keys_(breaks, std::move(devices.wake)), status_(std::move(status)) {
   screen_ = std::make_unique<Screen>(session_.capabilities(), session_.out());
   taught_ = taught_sequences();
   pending_input_ = session_.take_early_input();
   keys_.set_after_wait([this] { post_status(idle_status_interval); });
+  // With no device busy the program's wait for a key has no wake-up of its
+  // own: this thread refreshes the status line's clock meanwhile.
+  keys_.set_idle_hooks(std::move(devices.busy), [this] { wake_thread(); });
   thread_ = std::thread([this] { run(); });
   breaks_.wake_through(&WakePipe::wake_pipe, &wake_pipe_);
 }
@@ -65,7 +68,7 @@ TerminalHost::~TerminalHost() {
 }
 
 void TerminalHost::show(const pc::VideoSnapshot& snapshot) {
-  std::string status = status_ ? status_() : std::string();
+  std::string status = status_ ? status_({}) : std::string();
   {
     std::lock_guard lock(mutex_);
     if (!posted_) posted_ = std::make_unique<pc::VideoSnapshot>();
@@ -83,7 +86,7 @@ void TerminalHost::post_status(std::chrono::steady_clock::duration interval) {
   auto now = std::chrono::steady_clock::now();
   if (!status_ || now - last_status_ < interval) return;
   last_status_ = now;
-  std::string status = status_();
+  std::string status = status_({});
   {
     std::lock_guard lock(mutex_);
     posted_status_ = std::move(status);
@@ -101,6 +104,26 @@ void TerminalHost::tone(double, pc::Cycles) {
     ++bells_;
   }
   wake_thread();
+}
+
+std::optional<std::chrono::steady_clock::time_point> TerminalHost::idle_refresh_due() {
+  const auto since = keys_.idle_since();
+  if (since != idle_seen_) {
+    idle_seen_ = since;
+    idle_refresh_at_.reset();
+    if (since) idle_refresh_at_ = *since + idle_status_interval;
+  }
+  return idle_refresh_at_;
+}
+
+bool TerminalHost::refresh_idle_status(std::string& status) {
+  if (!status_) return false;
+  // Once a second of the wait; a thread held up (stopped) starts again from now.
+  const auto now = std::chrono::steady_clock::now();
+  *idle_refresh_at_ += idle_status_interval;
+  if (*idle_refresh_at_ <= now) *idle_refresh_at_ = now + idle_status_interval;
+  return keys_.while_idle(
+      [&](std::chrono::steady_clock::duration waited) { status = status_(waited); });
 }
 
 void TerminalHost::wake_thread() {
@@ -129,9 +152,17 @@ void TerminalHost::run() {
                      {session_.resize_fd(), POLLIN, 0},
                      {session_.stop_fd(), POLLIN, 0},
                      {session_.input_fd(), POLLIN, 0}};
-    int timeout = pending_input_.empty() ? -1 : escape_timeout_ms;
+    const auto refresh_at = idle_refresh_due();
+    int timeout = -1;
+    if (!pending_input_.empty())
+      timeout = escape_timeout_ms;
+    else if (refresh_at)
+      timeout = static_cast<int>(std::max<std::chrono::steady_clock::duration::rep>(
+          0, std::chrono::ceil<std::chrono::milliseconds>(*refresh_at -
+                                                          std::chrono::steady_clock::now())
+                 .count()));
     int ready = ::poll(fds, input_open ? 4 : 3, timeout);
-    if (ready == 0) read_keys(true);
+    if (ready == 0 && !pending_input_.empty()) read_keys(true);
     if (ready > 0 && input_open && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
       char buffer[4096];
       ssize_t n = read(session_.input_fd(), buffer, sizeof buffer);
@@ -144,8 +175,10 @@ void TerminalHost::run() {
         raise(SIGHUP);
       }
     }
+    // Only a pipe that poll found readable is read.
+    auto readable = [&](int i) { return ready > 0 && (fds[i].revents & POLLIN) != 0; };
     // The program may be waiting for a key while a signal asked for a break.
-    if (wake_pipe_.drain() && breaks_.requested()) keys_.wake_for_break();
+    if (readable(0) && wake_pipe_.drain() && breaks_.requested()) keys_.wake_for_break();
     int bells = 0;
     bool redraw = false;
     {
@@ -164,13 +197,16 @@ void TerminalHost::run() {
     }
     // Back from a stop, the terminal shows nothing of the program's but
     // what curses knows; it may have been resized meanwhile, too.
-    bool stopped = session_.stop_if_asked();
+    bool stopped = readable(2) && session_.stop_if_asked();
     if (stopped) screen_->forget_what_is_shown();
-    if (session_.resized() || stopped) {
+    if ((readable(1) && session_.resized()) || stopped) {
       if (std::optional<TerminalSize> size = session_.size())
         screen_->resize(size->rows, size->columns, size->cell_width_px, size->cell_height_px);
       redraw = true;
     }
+    if (refresh_at && std::chrono::steady_clock::now() >= *refresh_at &&
+        refresh_idle_status(status))
+      redraw = true;
     if (redraw && have_snapshot) draw_or_fall_back(*screen_, shown, status, drawing_trouble_);
     for (; bells > 0; --bells) screen_->bell();
   }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,14 +24,20 @@ namespace host::terminal {
 // in (tone).
 class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::ActivityWatcher {
  public:
-  // The status line's text, asked for on the program's thread.
-  using StatusText = std::function<std::string()>;
+  // The status line's text as the program's clock will read once it has
+  // waited `waited` more in real time: asked for on the program's thread
+  // (with no wait), or on the terminal's while the program waits for a key.
+  using StatusText = std::function<std::string(std::chrono::steady_clock::duration waited)>;
+  // What the terminal needs of the sound devices.
+  struct Devices {
+    // Wakes the program's waits for a device, for a break or a stop (Ctrl-C).
+    std::function<void()> wake;
+    // Whether one has work while the program waits for a key (one open, or lost).
+    std::function<bool()> busy;
+  };
 
   // Takes over the terminal; throws std::runtime_error when there is none.
-  // `wake_devices` wakes the program's waits for a sound device, for a
-  // break or a stop (Ctrl-C).
-  TerminalHost(pc::BreakRequest& breaks, StatusText status,
-               std::function<void()> wake_devices = {});
+  TerminalHost(pc::BreakRequest& breaks, StatusText status, Devices devices = {});
   ~TerminalHost() override;
 
   pc::KeySource& keys() { return keys_; }
@@ -49,6 +56,10 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   void read_keys(bool quiet);
   void post_status(std::chrono::steady_clock::duration interval);
   void wake_thread();
+  // The terminal thread's: when the status line is next due while the
+  // program waits for a key, and its refresh then.
+  std::optional<std::chrono::steady_clock::time_point> idle_refresh_due();
+  bool refresh_idle_status(std::string& status);
 
   // Made first, so that it is closed again whichever later step throws.
   WakePipe wake_pipe_{"the terminal thread"};
@@ -69,6 +80,9 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   bool stopping_ = false;
 
   std::chrono::steady_clock::time_point last_status_{};
+  // The terminal thread's: the program's idle wait last seen, and the
+  // status line's next refresh in it.
+  std::optional<std::chrono::steady_clock::time_point> idle_seen_, idle_refresh_at_;
   std::thread thread_;
 };
 

@@ -32,6 +32,21 @@ void TerminalKeySource::wake() {
   arrived_.notify_all();
 }
 
+std::optional<std::chrono::steady_clock::time_point> TerminalKeySource::idle_since() {
+  std::lock_guard lock(mutex_);
+  return idle_since_;
+}
+
+bool TerminalKeySource::while_idle(
+    const std::function<void(std::chrono::steady_clock::duration waited)>& read) {
+  // The program's thread leaves its wait only with the lock, so it stays
+  // there while `read` runs.
+  std::lock_guard lock(mutex_);
+  if (!idle_since_) return false;
+  read(std::chrono::steady_clock::now() - *idle_since_);
+  return true;
+}
+
 std::optional<pc::Key> TerminalKeySource::poll(pc::Cycles) {
   std::lock_guard lock(mutex_);
   if (keys_.empty()) return std::nullopt;
@@ -43,8 +58,16 @@ std::optional<pc::Key> TerminalKeySource::poll(pc::Cycles) {
 void TerminalKeySource::wait(pc::Clock& clock) {
   {
     std::unique_lock lock(mutex_);
-    arrived_.wait_for(lock, wake_interval,
-                      [&] { return !keys_.empty() || breaks_.requested() || stops_.requested(); });
+    auto arrived = [&] { return !keys_.empty() || breaks_.requested() || stops_.requested(); };
+    if (!hosts_busy_ || hosts_busy_()) {
+      arrived_.wait_for(lock, wake_interval, arrived);
+    } else if (!arrived()) {
+      // Nothing to do until something comes: no wake-up of its own.
+      idle_since_ = std::chrono::steady_clock::now();
+      if (on_idle_) on_idle_();
+      arrived_.wait(lock, arrived);
+      idle_since_.reset();
+    }
   }
   breaks_.stop_if_requested();
   // The clock tells a stop of the running command from a break at the menu.

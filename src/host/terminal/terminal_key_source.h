@@ -48,8 +48,24 @@ class TerminalKeySource : public pc::KeySource {
 
   // Called on the program's thread after each wait, e.g. to refresh a status.
   void set_after_wait(std::function<void()> after_wait) { after_wait_ = std::move(after_wait); }
+  // Whether a host has work for the program's thread while it waits (a
+  // sound device to close, or to try again): the wait then wakes every
+  // `wake_interval`. Else it lasts until a key, a break or a stop comes;
+  // `on_idle` is told as such a wait begins, and the status line's clock
+  // is shown meanwhile by another thread, through while_idle. Both are
+  // called on the program's thread.
+  void set_idle_hooks(std::function<bool()> hosts_busy, std::function<void()> on_idle) {
+    hosts_busy_ = std::move(hosts_busy);
+    on_idle_ = std::move(on_idle);
+  }
+  // When the program's wait with no end of its own began, if it is in one.
+  std::optional<std::chrono::steady_clock::time_point> idle_since();
+  // Runs `read(waited)`, if the program is in a wait with no end of its
+  // own, keeping it there (and its state as it is) while `read` runs:
+  // whether it ran. Any thread.
+  bool while_idle(const std::function<void(std::chrono::steady_clock::duration waited)>& read);
 
-  // The idle program's one wake-up: the status line's clock, once a second.
+  // The program's wake-up while a host is busy: once a second.
   static constexpr std::chrono::milliseconds wake_interval{1000};
 
  private:
@@ -60,6 +76,9 @@ class TerminalKeySource : public pc::KeySource {
   std::condition_variable arrived_;
   std::deque<pc::Key> keys_;
   std::function<void()> after_wait_;
+  std::function<bool()> hosts_busy_;
+  std::function<void()> on_idle_;
+  std::optional<std::chrono::steady_clock::time_point> idle_since_;  // under mutex_
   const std::function<void()> wake_devices_;
 };
 

@@ -15,7 +15,8 @@ int main() {
   before.sa_handler = SIG_IGN;
   sigaction(SIGWINCH, &before, nullptr);
   {
-    host::terminal::TerminalHost host(host::break_request(), [] { return std::string("child"); });
+    host::terminal::TerminalHost host(host::break_request(),
+                                      [](auto) { return std::string("child"); });
     host.show(testing_support::every_byte_screen());
     pc::Clock clock(4'772'727.0, pc::Speed::realtime);
     while (!host.keys().poll(clock.now())) host.keys().wait(clock);

@@ -25,7 +25,7 @@ int open_descriptors() {
 bool start_host() {
   try {
     pc::BreakRequest breaks;
-    host::terminal::TerminalHost host(breaks, [] { return std::string("status"); });
+    host::terminal::TerminalHost host(breaks, [](auto) { return std::string("status"); });
     return true;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "refused: %s\n", e.what());

@@ -110,6 +110,36 @@ TEST(TerminalKeySource, OnlyACtrlCWithinASecondOfTheLastIsTheSecond) {
   }
 }
 
+// With no host busy, a wait for a key has no wake-up of its own: another
+// thread sees the program idle (and may read its state while it stays so)
+// until the key comes. With one busy it wakes once a second, never idle.
+TEST(TerminalKeySource, AWaitWithNoHostBusyIsIdleUntilAKeyComes) {
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "a host busy" : "none busy");
+    pc::BreakRequest breaks;
+    TerminalKeySource source(breaks);
+    int idle_told = 0;
+    source.set_idle_hooks([busy] { return busy; }, [&] { ++idle_told; });
+    pc::Clock clock(4'772'727.0, pc::Speed::max);
+    std::atomic<bool> seen_idle{false};
+    std::thread terminal_thread([&] {
+      const auto give_up = std::chrono::steady_clock::now() + 300ms;
+      while (!source.idle_since() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(1ms);
+      seen_idle = source.while_idle([](std::chrono::steady_clock::duration waited) {
+        EXPECT_GE(waited, std::chrono::steady_clock::duration::zero());
+      });
+      source.push({'a', 0x1E});
+    });
+    source.wait(clock);
+    terminal_thread.join();
+    EXPECT_EQ(source.poll(clock.now()), (pc::Key{'a', 0x1E}));
+    EXPECT_EQ(seen_idle, !busy);
+    EXPECT_EQ(idle_told, busy ? 0 : 1);
+    EXPECT_FALSE(source.idle_since());
+  }
+}
+
 // A signal handler can only ask for the break and write to a pipe: the
 // terminal's thread, woken by the pipe, wakes the wait (and a sound
 // device's), long before the wait would wake by itself.
