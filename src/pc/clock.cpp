@@ -39,12 +39,12 @@ void Clock::run_on_to(Cycles t) {
   if (t <= now_) return;
   if (speed_ == Speed::realtime) {
     // The wait passes in real time, so a break during it ends it then.
-    tick();
+    before_blocking();
     while (now_ < t) {
       wall_.sleep_for(duration_of(std::min(seconds(t - now_), pace_slice_seconds)));
       now_ = std::min(t, std::max(now_, wall_cycles()));
       check_breaks();
-      tick();
+      if (tick_) tick_();
     }
   }
   now_ = t;
@@ -78,12 +78,13 @@ void Clock::check() {
     throw MachineStop{StopReason::time_limit};
   // The tick comes before the pacing sleep: a long busy-wait has then
   // already been rendered when the sound device needs it.
-  tick();
+  if (tick_) tick_();
   if (speed_ == Speed::realtime) pace();
   schedule_next_check();
 }
 
 void Clock::pace() {
+  if (!pacing_) return;
   if (device_paces_ && device_paces_()) {
     // The wall clock's origin moves with the emulated time, so that the
     // wall takes over smoothly when the device stops playing.
@@ -95,7 +96,15 @@ void Clock::pace() {
     if (lead <= max_lead_seconds) return;
     wall_.sleep_for(duration_of(std::min(lead, pace_slice_seconds)));
     check_breaks();
-    tick();
+    if (tick_) tick_();
+  }
+}
+
+void Clock::before_blocking() {
+  if (tick_) tick_();
+  if (!pacing_) {
+    pacing_ = true;
+    origin_ = wall_.now() - duration_of(seconds(now_));
   }
 }
 

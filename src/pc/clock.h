@@ -52,12 +52,15 @@ class Clock {
   void set_time_limit(Cycles limit);
   // Called about once per millisecond of emulated time (screen refresh).
   void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
-  // The tick now: before the program blocks for real time, so that the
-  // hosts have rendered what it did up to then (a sound output queues its
-  // last frames) and do not hold it meanwhile.
-  void tick() {
-    if (tick_) tick_();
-  }
+  // The program is about to block for real time (a wait for a key, or a
+  // timed one): the hosts render what it did up to now (a sound output
+  // queues its last frames), so that they do not hold it meanwhile, and
+  // realtime pacing begins if it waited for this (pace_from_first_block).
+  void before_blocking();
+  // Realtime pacing begins only when the program first blocks: its start,
+  // up to its first screen, runs at once, and emulated time keeps its
+  // place from there. For a run a person watches start.
+  void pace_from_first_block() { pacing_ = false; }
   // True while a sound device plays the card's output or is read for its
   // input: its pace then sets realtime's (the tick, or the read, waits for
   // it) instead of the wall clock.
@@ -74,6 +77,7 @@ class Clock {
   const BreakRequest* breaks_;
   BreakRequest* stops_;
   bool command_stoppable_ = false;
+  bool pacing_ = true;  // realtime only: false until the first block when asked
   Cycles now_ = 0;
   Cycles next_check_ = 0;
   Cycles check_interval_;

@@ -45,7 +45,7 @@ void Keyboard::wait_for_arrival() {
   if (!controller_.empty()) clock_.advance(timing::service_call);
   while (controller_.empty()) {
     if (source_ == nullptr) throw MachineStop{StopReason::keys_exhausted};
-    clock_.tick();
+    clock_.before_blocking();
     source_->wait(clock_);
     while (std::optional<Key> key = source_->poll(clock_.now())) controller_.push_back(*key);
   }

@@ -22,6 +22,8 @@ RunEnd run_on_pc(const Options& o, OpenHosts& hosts) {
                    o.speed.value_or(hosts.terminal ? pc::Speed::realtime : pc::Speed::max),
                    &break_request(), hosts.terminal ? &hosts.terminal->stop_request() : nullptr},
       hosts.pc);
+  // A person watching the program start sees its first screen at once.
+  if (hosts.terminal) machine->clock.pace_from_first_block();
   hosts.shown_machine = machine.get();
   hosts.sound.follow(&machine->activity);
   hosts.disk->on_removed(

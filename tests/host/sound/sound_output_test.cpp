@@ -89,7 +89,7 @@ struct PlayingMachine {
   void finish() { both.finish(m.pc->clock.now()); }
   // The program blocked on a key for `length` of real time.
   void wait_for_a_key(Duration length) {
-    m.pc->clock.tick();  // as the keyboard does before it blocks
+    m.pc->clock.before_blocking();  // as the keyboard does
     wall.sleep_for(length);
     m.pc->clock.catch_up_with_wall();
   }
