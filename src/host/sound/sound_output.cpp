@@ -97,8 +97,8 @@ QueueAction SoundOutput::apply(QueueEvent event) {
       device_->close();
       device_.reset();
       // With the callback gone this thread may empty the ring: the silence
-      // in it would only delay the next sound.
-      // (The batch's frames, in scratch_, are not for the ring's.)
+      // in it would only delay the next sound. (Into a buffer of its own:
+      // scratch_ may hold the batch.)
       for (std::array<std::int16_t, 256> emptied; ring_.pop(emptied.data(), emptied.size()) > 0;) {
       }
       return QueueAction::none;
@@ -238,7 +238,8 @@ void SoundOutput::render_until(pc::Cycles at) {
   // With no device a held level is nothing to render: a wait at the menu
   // costs no frames.
   if (queue_.device == DeviceState::closed && !tone_on_) {
-    rendered_ = std::max(rendered_, target);
+    rendered_ = std::max(rendered_ + pending_, target);
+    pending_ = 0;
     return settle();
   }
   while (rendered_ + pending_ < target) {
