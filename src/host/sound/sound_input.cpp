@@ -22,6 +22,8 @@ constexpr auto recovery_limit = std::chrono::milliseconds(100);
 // A wait for the device looks for a break this often, or once a period of
 // a longer one, whose deliveries wake it anyway.
 constexpr auto break_slice = std::chrono::milliseconds(10);
+// A device that would not open, or went away, is tried again this often.
+constexpr auto retry_interval = std::chrono::seconds(1);
 // Reads closer together than this are a take under way.
 constexpr double reading_seconds = 0.010;
 }  // namespace
@@ -53,20 +55,18 @@ SoundInput::~SoundInput() {
 void SoundInput::close_device() {
   device_->close();
   device_.reset();
+  // With the callback gone this thread may empty the queue: the next
+  // recording starts from what the device captures then.
+  while (ring_.pop(&current_, 1) == 1) {
+  }
+  current_.count = 0;
+  anchored_ = false;
 }
 
 void SoundInput::advance_to(pc::Cycles now) {
   reading_ = device_ && anchored_ &&
              now - last_read_at_ < static_cast<pc::Cycles>(reading_seconds * clock_hz_);
-  if (device_ && now - last_read_at_ > pause_limit_) {
-    close_device();
-    // With the callback gone this thread may empty the queue: the next
-    // recording starts from what the device captures then.
-    while (ring_.pop(&current_, 1) == 1) {
-    }
-    current_.count = 0;
-    anchored_ = false;
-  }
+  if (device_ && now - last_read_at_ > pause_limit_) close_device();
 }
 
 void SoundInput::capture(void* self, std::uint8_t* stream, std::size_t bytes) {
@@ -110,6 +110,13 @@ bool SoundInput::next_block(pc::WallClock::Duration limit) {
     if (breaks_ != nullptr) {
       breaks_->stop_if_requested();
     }
+    // A device gone away (its sound server ended) will deliver nothing: it
+    // is closed, and tried again as one that would not open.
+    if (device_->lost()) {
+      close_device();
+      failed_at_ = wall_.now();
+      return false;
+    }
   }
 }
 
@@ -147,6 +154,8 @@ bool SoundInput::anchor(std::uint64_t frame) {
 
 bool SoundInput::open_device() {
   if (device_) return true;
+  // One that would not open is tried again once a second, not at every read.
+  if (failed_at_ && wall_.now() - *failed_at_ < retry_interval) return false;
   format_.period_frames = device_period_frames(activity_, wanted.period_frames, format_.rate_hz);
   // With a long period the reader is woken a period at a time, however
   // small the server's deliveries: a take that reads no key lags the
@@ -158,8 +167,12 @@ bool SoundInput::open_device() {
   try {
     device_ = backend_.open(AudioDirection::capture, format_, {}, &SoundInput::capture, this);
   } catch (const std::runtime_error&) {
+    failed_at_ = wall_.now();
     return false;
   }
+  failed_at_.reset();
+  // A new stream, waited for as such: the last one's stall is not its.
+  stalled_ = false;
   device_->start();
   return true;
 }

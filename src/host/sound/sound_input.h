@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/sound/audio_backend.h"
@@ -36,7 +37,9 @@ void split_channels(const std::uint8_t* interleaved, int channels, std::size_t f
 // While a take reads the device, its capture paces realtime: a device slow
 // to deliver makes the take wait. Only one that delivers nothing for
 // several seconds makes the take go on with silence, counted; the next
-// read tries the device again. The device opens with the first read, and
+// read tries the device again. One that goes away (its sound server
+// ended) makes it go on with silence at once; it is tried again, as one
+// that would not open, at most once a second. The device opens with the first read, and
 // one not read for a second is closed, so that an idle program costs
 // nothing; the next read opens it again and waits for its first frames. The device comes from
 // `backend`; waits for it are measured on `wall`, and a break asked for at `breaks` ends them.
@@ -113,6 +116,7 @@ class SoundInput : public pc::AnalogInput {
   std::int64_t offset_ = 0;  // device frame number minus frame of the emulated time
   pc::Cycles last_read_at_ = 0;
   pc::Cycles pause_limit_;
+  std::optional<pc::WallClock::Duration> failed_at_;  // when the device last would not open
 };
 
 }  // namespace host

@@ -162,6 +162,33 @@ TEST(SoundInput, ASilentTakeIsToldAndTheNextTakeTriesTheDeviceAgain) {
   EXPECT_NEAR(c.input.silent_seconds(), take_seconds, 0.001);  // no more than before
 }
 
+// A device that goes away 0.1 s into a take (its sound server ended):
+// the take goes on with silence at once, not after the stall limit, and
+// says so; while the server is away the reads try to open a device only
+// once a second; once it is back the next take holds what it heard.
+TEST(SoundInput, ADeviceThatGoesAwayMidTakeIsToldAndTriedAgainOnceASecond) {
+  RealtimeCapture c(26);
+  c.device.wall.at(100ms, [&] {
+    testing_support::ManualAudioDevice* d = c.device.backend.device(host::AudioDirection::capture);
+    d->lose();
+    d->hold_until(60s);  // and delivers no more
+    c.device.backend.failing_opens = 1000;
+  });
+  ASSERT_FALSE(c.m.call(sampling::READ));
+  const double take_seconds = static_cast<double>(c.m.program->state.BUFSIZE) / device_rate_hz;
+  EXPECT_LT(c.device.wall.now(), std::chrono::duration<double>(take_seconds) + 200ms);
+  EXPECT_GT(c.input.silent_seconds(), take_seconds - 0.15);
+  EXPECT_NE(c.input.status_text().find(" s silent"), std::string::npos) << c.input.status_text();
+  EXPECT_LE(c.device.backend.opens_tried, 2);  // the first, and one retry a second on
+
+  c.device.backend.failing_opens = 0;  // the server is back
+  c.device.wall.sleep_for(1500ms);
+  const double silent_before = c.input.silent_seconds();
+  ASSERT_FALSE(c.m.call(sampling::READ));
+  EXPECT_TRUE(c.recorded_the_input());
+  EXPECT_NEAR(c.input.silent_seconds(), silent_before, 0.001);
+}
+
 // A break while a take waits for a device that delivers nothing ends the
 // wait then, with the break's reason.
 TEST(SoundInput, ABreakEndsTheWaitForTheDevice) {
