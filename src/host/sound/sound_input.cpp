@@ -19,8 +19,8 @@ constexpr double pause_seconds = 1.0;
 constexpr auto stall_limit = std::chrono::seconds(5);
 // While a device wakes from a stall, a read waits this long for each block.
 constexpr auto recovery_limit = std::chrono::milliseconds(100);
-// A wait for the device looks for a break this often, or once a period of
-// a longer one, whose deliveries wake it anyway.
+// A wait for the device looks for a break this often, or once every two
+// periods of a longer one: its deliveries wake it once a period anyway.
 constexpr auto break_slice = std::chrono::milliseconds(10);
 // A device that would not open, or went away, is tried again this often.
 constexpr auto retry_interval = std::chrono::seconds(1);
@@ -105,7 +105,7 @@ bool SoundInput::next_block(pc::WallClock::Duration limit) {
     const auto left = deadline - wall_.now();
     if (left <= pc::WallClock::Duration::zero()) return false;
     const pc::WallClock::Duration slice =
-        std::max<pc::WallClock::Duration>(break_slice, format_.period());
+        std::max<pc::WallClock::Duration>(break_slice, 2 * format_.period());
     wall_.wait_for_change(deliveries_, seen, std::min(left, slice));
     if (breaks_ != nullptr) {
       breaks_->stop_if_requested();

@@ -18,8 +18,10 @@ constexpr int margin_ms = 3;
 // null sink asks for its second period after 2 s) is waited for.
 constexpr auto stall_limit = std::chrono::seconds(5);
 // While waiting, the device is looked at for having gone away, and the
-// break request too, at least this often, or once a period of a longer
-// one: its takes come more often than that, and wake the wait anyway.
+// break request too, at least this often, or once every two periods of a
+// longer one: its takes wake the wait once a period, and a break or a
+// stop wakes it at once (wake_waits), so a shorter slice would only add
+// wake-ups of its own.
 constexpr auto lost_check = std::chrono::milliseconds(10);
 // A lost device is tried again at most this often.
 constexpr auto retry_interval = std::chrono::seconds(1);
@@ -385,7 +387,7 @@ SoundOutput::Wait SoundOutput::wait_for_device() {
     const auto left = deadline - wall_.now();
     if (left <= pc::WallClock::Duration::zero()) return Wait::timed_out;
     const pc::WallClock::Duration slice =
-        std::max<pc::WallClock::Duration>(lost_check, format_.period());
+        std::max<pc::WallClock::Duration>(lost_check, 2 * format_.period());
     wall_.wait_for_change(pulls_, seen, std::min(left, slice));
   }
   return Wait::took;
