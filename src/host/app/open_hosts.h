@@ -33,21 +33,6 @@ struct SoundDevices {
   }
 };
 
-// While it lives, a signal's break wakes a wait for the sound output, as
-// the terminal's thread does when there is a terminal.
-class SignalWakesOutput {
- public:
-  SignalWakesOutput(pc::BreakRequest& breaks, SoundOutput& output) : breaks_(breaks) {
-    breaks_.wake_through([](void* o) { static_cast<SoundOutput*>(o)->wake_waits(); }, &output);
-  }
-  ~SignalWakesOutput() { breaks_.wake_through(nullptr, nullptr); }
-  SignalWakesOutput(const SignalWakesOutput&) = delete;
-  SignalWakesOutput& operator=(const SignalWakesOutput&) = delete;
-
- private:
-  pc::BreakRequest& breaks_;
-};
-
 struct Outputs {
   explicit Outputs(double cpu_hz);
   std::vector<std::unique_ptr<WavOutput>> wavs;

@@ -200,4 +200,19 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   std::vector<std::int16_t> scratch_;
 };
 
+// While it lives, a signal's break wakes a wait for the sound output, as
+// the terminal's thread does when there is a terminal.
+class SignalWakesOutput {
+ public:
+  SignalWakesOutput(pc::BreakRequest& breaks, SoundOutput& output) : breaks_(breaks) {
+    breaks_.wake_through([](void* o) { static_cast<SoundOutput*>(o)->wake_waits(); }, &output);
+  }
+  ~SignalWakesOutput() { breaks_.wake_through(nullptr, nullptr); }
+  SignalWakesOutput(const SignalWakesOutput&) = delete;
+  SignalWakesOutput& operator=(const SignalWakesOutput&) = delete;
+
+ private:
+  pc::BreakRequest& breaks_;
+};
+
 }  // namespace host

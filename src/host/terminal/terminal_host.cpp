@@ -157,10 +157,9 @@ void TerminalHost::run() {
     if (!pending_input_.empty())
       timeout = escape_timeout_ms;
     else if (refresh_at)
-      timeout = static_cast<int>(std::max<std::chrono::steady_clock::duration::rep>(
-          0, std::chrono::ceil<std::chrono::milliseconds>(*refresh_at -
-                                                          std::chrono::steady_clock::now())
-                 .count()));
+      timeout = std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                                 *refresh_at - std::chrono::steady_clock::now())
+                                                 .count()));
     int ready = ::poll(fds, input_open ? 4 : 3, timeout);
     if (ready == 0 && !pending_input_.empty()) read_keys(true);
     if (ready > 0 && input_open && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {

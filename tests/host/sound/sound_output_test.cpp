@@ -462,18 +462,21 @@ TEST(SoundOutput, AStopDropsWhatIsQueued) {
     void (*stop)(PlayingMachine&);
   };
   const Case cases[] = {
+      // A signal's, which wakes the wait through the break request itself.
       {"a break", [](PlayingMachine& p) { p.breaks.request(pc::StopReason::interrupted); }},
+      // The terminal's thread asks for the stop, then wakes the wait.
       {"Ctrl-C back to the menu",
-       [](PlayingMachine& p) { p.m.stop_request.request(pc::StopReason::interrupted); }},
+       [](PlayingMachine& p) {
+         p.m.stop_request.request(pc::StopReason::interrupted);
+         p.output.wake_waits();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PlayingMachine p(12, 0xFFFF, pc::Speed::realtime, "p");
+    const host::SignalWakesOutput signal_wakes(p.breaks, p.output);
     p.output.follow(&p.m.pc->activity);
-    p.wall.at(300ms, [&] {
-      c.stop(p);
-      p.output.wake_waits();
-    });
+    p.wall.at(300ms, [&] { c.stop(p); });
     p.m.run();
     p.finish();
     p.wall.sleep_for(500ms);  // the device goes on taking
