@@ -120,6 +120,16 @@ char process_state(pid_t pid) {
   return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
 }
 
+// Bytes the process has read so far, from any file.
+long long bytes_read(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long count = -1;
+  while (file >> field >> count)
+    if (field == "rchar:") return count;
+  return -1;
+}
+
 bool wait_for_state(pid_t pid, char state) {
   for (auto deadline = std::chrono::steady_clock::now() + 10s;
        std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(2ms))
@@ -321,7 +331,13 @@ TEST(TerminalProgram, EachStopFromOutsideGivesTheShellItsTerminalAndFgTheProgram
   const std::string modes = "#{alternate_on} #{cursor_flag} #{keypad_flag} #{pane_title}";
   for (int stop = 1; stop <= 30; ++stop) {
     SCOPED_TRACE(testing::Message() << "stop " << stop);
+    // Until the program has read the key, a stop would leave it to the shell.
+    const long long read_before = bytes_read(pid);
     tmux.keys("+");
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         read_before >= 0 && bytes_read(pid) == read_before &&
+         std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::yield();
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
     ASSERT_TRUE(wait_for_state(pid, 'T')) << "the stop was lost: " << tmux.capture();
     EXPECT_TRUE(format_becomes(tmux, modes, "0 1 0 untouched")) << tmux.format(modes);
