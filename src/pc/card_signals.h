@@ -46,6 +46,9 @@ class AnalogOutput {
   // True while a device plays this output at its own pace, which realtime
   // then follows.
   virtual bool paces() const { return false; }
+  // True once that device has taken nothing for so long that the wall
+  // clock paces instead, from the time it was first waited for.
+  virtual bool stalled() const { return false; }
 };
 
 }  // namespace pc

@@ -44,7 +44,7 @@ void Clock::run_on_to(Cycles t) {
       wall_.sleep_for(duration_of(std::min(seconds(t - now_), pace_slice_seconds)));
       now_ = std::min(t, std::max(now_, wall_cycles()));
       check_breaks();
-      if (tick_) tick_();
+      tick_hosts();
     }
   }
   now_ = t;
@@ -78,17 +78,31 @@ void Clock::check() {
     throw MachineStop{StopReason::time_limit};
   // The tick comes before the pacing sleep: a long busy-wait has then
   // already been rendered when the sound device needs it.
-  if (tick_) tick_();
+  tick_hosts();
   if (speed_ == Speed::realtime) pace();
   schedule_next_check();
 }
 
+void Clock::follow_emulated_time() {
+  origin_ = wall_.now() - duration_of(seconds(now_));
+}
+
+void Clock::tick_hosts() {
+  if (!tick_) return;
+  // A tick that waits for the device (to take what was queued, or to play
+  // out what it held) spends the device's time, which the wall clock is
+  // not to count again once the device stops pacing; a wait it gave up
+  // on, a stall, is the wall's.
+  const bool device_paced = speed_ == Speed::realtime && pacing_ && device_paces();
+  tick_();
+  if (device_paced && !(device_stalled_ && device_stalled_())) follow_emulated_time();
+}
+
 void Clock::pace() {
   if (!pacing_) return;
-  if (device_paces_ && device_paces_()) {
-    // The wall clock's origin moves with the emulated time, so that the
-    // wall takes over smoothly when the device stops playing.
-    origin_ = wall_.now() - duration_of(seconds(now_));
+  if (device_paces()) {
+    // The wall clock takes over smoothly when the device stops playing.
+    follow_emulated_time();
     return;
   }
   for (;;) {
@@ -96,15 +110,15 @@ void Clock::pace() {
     if (lead <= max_lead_seconds) return;
     wall_.sleep_for(duration_of(std::min(lead, pace_slice_seconds)));
     check_breaks();
-    if (tick_) tick_();
+    tick_hosts();
   }
 }
 
 void Clock::before_blocking() {
-  if (tick_) tick_();
+  tick_hosts();
   if (!pacing_) {
     pacing_ = true;
-    origin_ = wall_.now() - duration_of(seconds(now_));
+    follow_emulated_time();
   }
 }
 

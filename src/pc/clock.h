@@ -64,11 +64,20 @@ class Clock {
   // True while a sound device plays the card's output or is read for its
   // input: its pace then sets realtime's (the tick, or the read, waits for
   // it) instead of the wall clock.
-  void set_device_pace(std::function<bool()> paces) { device_paces_ = std::move(paces); }
+  // `stalled`: true once the device has taken nothing for so long that the
+  // wall clock paces from the time it was first waited for.
+  void set_device_pace(std::function<bool()> paces, std::function<bool()> stalled = {}) {
+    device_paces_ = std::move(paces);
+    device_stalled_ = std::move(stalled);
+  }
 
  private:
   void check();
   void pace();
+  void tick_hosts();
+  bool device_paces() const { return device_paces_ && device_paces_(); }
+  // The wall clock's origin moves to the emulated time now.
+  void follow_emulated_time();
   Cycles wall_cycles() const;
   void schedule_next_check();
 
@@ -85,7 +94,7 @@ class Clock {
   WallClock& wall_;
   WallClock::Duration origin_;
   std::function<void()> tick_;
-  std::function<bool()> device_paces_;
+  std::function<bool()> device_paces_, device_stalled_;
 };
 
 }  // namespace pc

@@ -42,6 +42,7 @@ class ConverterCard : public PortDevice {
   }
   // A device behind either side sets the pace of realtime.
   bool device_paces() const { return output_.paces() || input_.paces(); }
+  bool device_stalled() const { return output_.stalled(); }
 
  private:
   const Clock& clock_;

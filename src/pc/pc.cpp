@@ -51,7 +51,8 @@ Pc::Pc(const PcConfig& config, const Hosts& hosts)
     speaker.tick();
     activity.tick(clock.now());
   });
-  clock.set_device_pace([this] { return card.device_paces(); });
+  clock.set_device_pace([this] { return card.device_paces(); },
+                        [this] { return card.device_stalled(); });
 }
 
 void Pc::cli() {

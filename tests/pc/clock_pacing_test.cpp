@@ -43,4 +43,32 @@ TEST(ClockPacing, FromTheFirstBlockTheStartRunsAtOnce) {
   }
 }
 
+// A tick that waits for the sound device (to take what was queued, or to
+// play out what it held) spends the device's time: once the device has
+// stopped pacing, a wait for a key goes on from there by the wall. A wait
+// the device did not end, a stall, is the wall's, which the emulated time
+// then catches up with.
+TEST(ClockPacing, ATickThatWaitsForTheDeviceIsNotCountedAgain) {
+  for (const bool stalls : {false, true}) {
+    SCOPED_TRACE(stalls ? "the device stalls" : "the device plays out");
+    ManualWallClock wall;
+    pc::Clock clock(1e6, pc::Speed::realtime, nullptr, &wall);
+    bool paces = true, stalled = false, waited = false;
+    clock.set_device_pace([&] { return paces; }, [&] { return stalled; });
+    clock.set_tick([&] {
+      if (waited || clock.now() < clock.cycles_at(0.1)) return;
+      waited = true;
+      wall.sleep_for(500ms);
+      paces = false;
+      stalled = stalls;
+    });
+    clock.advance(clock.cycles_at(0.1));
+    ASSERT_TRUE(waited);
+    const auto blocked_at = wall.now();
+    clock.run_on_to(clock.now() + clock.cycles_at(0.2));  // a wait for a key
+    EXPECT_NEAR(std::chrono::duration<double>(wall.now() - blocked_at).count(), stalls ? 0.0 : 0.2,
+                0.01);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,10 @@ class SplitOutput : public pc::AnalogOutput {
   void advance_to(pc::Cycles now) override { render_to(now); }
   void finish(pc::Cycles at) override;
   bool paces() const override {
-    for (const pc::AnalogOutput* o : outputs_)
-      if (o->paces()) return true;
-    return false;
+    return std::ranges::any_of(outputs_, [](const pc::AnalogOutput* o) { return o->paces(); });
+  }
+  bool stalled() const override {
+    return std::ranges::any_of(outputs_, [](const pc::AnalogOutput* o) { return o->stalled(); });
   }
 
   // Closes every file output, whatever stopped the rendering.
