@@ -156,7 +156,8 @@ bool SoundInput::open_device() {
   if (device_) return true;
   // One that would not open is tried again once a second, not at every read.
   if (failed_at_ && wall_.now() - *failed_at_ < retry_interval) return false;
-  format_.period_frames = device_period_frames(activity_, wanted.period_frames, format_.rate_hz);
+  format_.period_frames =
+      device_period_frames(activity_, wanted.period_frames, long_capture_frames(format_.rate_hz));
   // With a long period the reader is woken a period at a time, however
   // small the server's deliveries: a take that reads no key lags the
   // device by a period at most, and the computer sleeps between.

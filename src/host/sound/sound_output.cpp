@@ -42,8 +42,9 @@ SoundOutput::SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& 
                             {.rate = true, .channels = false, .period = true})),
       frames_(format_.rate_hz, clock_hz),
       short_period_(format_.period_frames),
-      ring_(static_cast<std::size_t>(std::max(short_period_, long_period_frames(format_.rate_hz))) *
-            4),
+      ring_(
+          static_cast<std::size_t>(std::max(short_period_, long_playback_frames(format_.rate_hz))) *
+          4),
       blocker_(format_.rate_hz),
       next_frame_(frames_, 1),
       scratch_(1024) {
@@ -123,28 +124,54 @@ void SoundOutput::set_period(int frames) {
   wake_below_.store(static_cast<std::size_t>(frames), std::memory_order_relaxed);
 }
 
-// The period follows what the program does. A longer one is given to the
-// device only once the ring holds it, so that the device's first ask for
-// it finds the sound there; a device not yet started, or whose back end
-// cannot change it, keeps the old one until it closes.
+// The period follows what the program does. A device opens with the
+// short period, whose first take comes at once; it is given a longer one
+// once it has taken that first period and the ring holds the longer one,
+// so that its first ask for it finds the sound there. Back to a shorter
+// one, the program first waits for the device to take all the ring holds
+// and to play out what it holds itself, so that it goes on (to its menu,
+// say) in step with what is heard, and a key after it is heard at once. A
+// back end that cannot change an open device's period keeps it until it
+// closes.
 void SoundOutput::follow_activity() {
   if (activity_ != nullptr && activity_->stops() != stops_seen_) {
     stops_seen_ = activity_->stops();
     flush_for_stop();
   }
-  const int frames = device_period_frames(activity_, short_period_, format_.rate_hz);
-  if (frames == format_.period_frames) return;
-  if (device_ == nullptr) return set_period(frames);
-  // A device not yet started starts with the period it opened with.
-  if (queue_.device != DeviceState::playing) return;
+  if (device_ == nullptr) {
+    if (format_.period_frames != short_period_) set_period(short_period_);
+    return;
+  }
+  const int frames =
+      device_period_frames(activity_, short_period_, long_playback_frames(format_.rate_hz));
+  const bool changes = period_changes_ && queue_.device == DeviceState::playing &&
+                       pulls_.load(std::memory_order_acquire) != pulls_at_open_;
+  // The queue is the period's own, but while a longer one is on its way.
+  if (frames <= format_.period_frames || !changes) queue_target_ = queue_for(format_.period_frames);
+  if (frames == format_.period_frames || !changes) return;
+  const std::chrono::nanoseconds held = format_.period();
   if (frames > format_.period_frames) {
     queue_target_ = queue_for(frames);
     if (ring_.size() < static_cast<std::size_t>(frames)) return;
+  } else if (!hand_over_ring()) {
+    return;
   }
-  if (device_->set_period(frames))
-    set_period(frames);
-  else
+  if (!device_->set_period(frames)) {
+    period_changes_ = false;
     queue_target_ = queue_for(format_.period_frames);
+    return;
+  }
+  set_period(frames);
+  // Its next take comes once what it held has played out.
+  if (held > format_.period()) wait_for_take(held);
+}
+
+// Waits until the device has taken all that the ring holds; false when it
+// will not (a stop, or the device lost or stalled).
+bool SoundOutput::hand_over_ring() {
+  while (ring_.size() > 0)
+    if (!wait_for_take(format_.period()) || device_ == nullptr || queue_.stalled) return false;
+  return true;
 }
 
 void SoundOutput::flush_for_stop() {
@@ -166,7 +193,8 @@ void SoundOutput::open_device() {
                         std::memory_order_relaxed);
     apply(QueueEvent::reopened);
   }
-  pulls_at_stall_ = pulls_at_check_ = pulls_.load(std::memory_order_acquire);
+  pulls_at_stall_ = pulls_at_check_ = pulls_at_open_ = pulls_.load(std::memory_order_acquire);
+  period_changes_ = true;
   device_at_ = queued_end_ = rendered_;
   starved_frames_.store(0, std::memory_order_relaxed);
 }
@@ -207,7 +235,7 @@ void SoundOutput::finish(pc::Cycles at) {
   if (ring_.size() > 0) apply(QueueEvent::enough_queued);
   // The run is over once the device has taken what is queued.
   while (ring_.size() > 0 && apply(QueueEvent::drain) == QueueAction::wait) {
-    const Wait wait = wait_for_device();
+    const Wait wait = wait_for_device(format_.period());
     if (wait == Wait::lost) apply(QueueEvent::device_lost);
     if (wait != Wait::took) break;
   }
@@ -255,7 +283,6 @@ void SoundOutput::render_until(pc::Cycles at) {
 
 // What the device did meanwhile, and the batch queued or dropped.
 void SoundOutput::settle() {
-  follow_activity();
   look_at_device();
   const std::uint64_t target = rendered_ + pending_;
   // A dry ring: the device played past all that was queued, at the held level.
@@ -288,6 +315,8 @@ void SoundOutput::settle() {
   if (ring_.size() >= static_cast<std::size_t>(format_.period_frames))
     apply(QueueEvent::enough_queued);
   close_if_faded();
+  // After the batch is queued: a shorter period waits for the device to take it.
+  follow_activity();
 }
 
 // A device that went away is told by its back end, which may go on
@@ -332,7 +361,7 @@ std::size_t SoundOutput::push(const std::int16_t* frames, std::size_t count) {
         queued += ring_.push(frames + queued, std::min(count - queued, queue_target_ - waiting));
         break;
       case QueueAction::wait:
-        if (!wait_in_push()) return queued;
+        if (!wait_for_take(format_.period())) return queued;
         break;
       case QueueAction::drop:
         if (stalled) {
@@ -350,9 +379,9 @@ std::size_t SoundOutput::push(const std::int16_t* frames, std::size_t count) {
   return queued;
 }
 
-bool SoundOutput::wait_in_push() {
+bool SoundOutput::wait_for_take(std::chrono::nanoseconds held) {
   const pc::WallClock::Duration from = wall_.now();
-  switch (wait_for_device()) {
+  switch (wait_for_device(held)) {
     case Wait::took:
       break;
     case Wait::broken:
@@ -377,7 +406,7 @@ void SoundOutput::note_stall_time() {
                      std::memory_order_relaxed);
 }
 
-SoundOutput::Wait SoundOutput::wait_for_device() {
+SoundOutput::Wait SoundOutput::wait_for_device(std::chrono::nanoseconds held) {
   const std::uint32_t seen = pulls_.load(std::memory_order_acquire);
   const auto deadline = wall_.now() + stall_limit;
   while (pulls_.load(std::memory_order_acquire) == seen) {
@@ -386,8 +415,7 @@ SoundOutput::Wait SoundOutput::wait_for_device() {
     if (device_->lost()) return Wait::lost;
     const auto left = deadline - wall_.now();
     if (left <= pc::WallClock::Duration::zero()) return Wait::timed_out;
-    const pc::WallClock::Duration slice =
-        std::max<pc::WallClock::Duration>(lost_check, 2 * format_.period());
+    const pc::WallClock::Duration slice = std::max<pc::WallClock::Duration>(lost_check, 2 * held);
     wall_.wait_for_change(pulls_, seen, std::min(left, slice));
   }
   return Wait::took;

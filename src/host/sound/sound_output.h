@@ -75,6 +75,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   void advance_to(pc::Cycles now) override;
   void finish(pc::Cycles at) override;
   bool paces() const override { return host::paces(queue_); }
+  bool stalled() const override { return queue_.stalled; }
   void tone(double frequency_hz, pc::Cycles at) override;
   void silence(pc::Cycles at) override;
 
@@ -131,6 +132,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   std::size_t queue_for(int period_frames) const;
   void set_period(int frames);
   void follow_activity();
+  bool hand_over_ring();
   void flush_for_stop();
   // At `frame`: a tenth of a second with the level held, which the DC
   // blocker has faded.
@@ -145,9 +147,11 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   std::int16_t level();
   std::size_t push(const std::int16_t* frames, std::size_t count);
   enum class Wait { took, timed_out, lost, broken };
-  Wait wait_for_device();
-  // False when the frames left are to be dropped.
-  bool wait_in_push();
+  // For the device's next take, while it may hold a period `held` long.
+  Wait wait_for_device(std::chrono::nanoseconds held);
+  // The same, telling the queue how it ended: false on a stop, when what
+  // is left is to be dropped.
+  bool wait_for_take(std::chrono::nanoseconds held);
   void note_stall_time();
 
   static constexpr std::int64_t not_lost = INT64_MIN;
@@ -184,6 +188,8 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   QueueState queue_;
   std::uint32_t pulls_at_stall_ = 0;
   std::uint32_t pulls_at_check_ = 0;  // the takes when the device was last looked at
+  std::uint32_t pulls_at_open_ = 0;
+  bool period_changes_ = true;  // the open device's back end can change its period
   pc::WallClock::Duration last_try_{}, stall_from_{};
   std::int64_t stalled_before_ = 0;  // stalled_for_ before this stall
   // Frames are numbered by emulated time.

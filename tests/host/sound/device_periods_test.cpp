@@ -7,8 +7,7 @@ namespace {
 // Short where a key may change the sound, long where none is read.
 TEST(DevicePeriods, AreShortWhereAKeyMayChangeTheSoundAndLongElsewhere) {
   using Kind = pc::Activity::Kind;
-  constexpr int short_frames = 480, rate_hz = 48000;
-  const int long_frames = host::long_period_frames(rate_hz);
+  constexpr int short_frames = 480, long_frames = 24000;
   struct Case {
     const char* what;
     pc::Activity activity;
@@ -26,9 +25,9 @@ TEST(DevicePeriods, AreShortWhereAKeyMayChangeTheSoundAndLongElsewhere) {
     SCOPED_TRACE(c.what);
     pc::ActivityRecord record;
     record.announce(c.activity);
-    EXPECT_EQ(host::device_period_frames(&record, short_frames, rate_hz), c.frames);
+    EXPECT_EQ(host::device_period_frames(&record, short_frames, long_frames), c.frames);
   }
-  EXPECT_EQ(host::device_period_frames(nullptr, short_frames, rate_hz), short_frames);
+  EXPECT_EQ(host::device_period_frames(nullptr, short_frames, long_frames), short_frames);
 }
 
 }  // namespace

@@ -436,18 +436,33 @@ TEST(SoundOutput, ALostDeviceIsToldAndOpenedAgainWhenItReturns) {
 }
 
 // Where no key is read the device takes a long period, which it gets
-// once the ring holds one; at the menu, where any sound may start, a short
-// one again. The stream is whole across both changes.
+// once it has taken its first, short one (so the sound starts at once) and
+// the ring holds a long one; at the menu, where any sound may start, a
+// short one again, but only once the device has played out all it was
+// given: the program goes on in step with what is heard. The stream is
+// whole across both changes.
 TEST(SoundOutput, ThePeriodFollowsWhatTheProgramDoes) {
-  PlayingMachine p(10, 0x8000);
+  PlayingMachine p(10, 0xFFFF);
   p.output.follow(&p.m.pc->activity);
   ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.001));  // at the menu
+  const Duration went_on = p.wall.now();
   p.m.pc->clock.advance(p.m.pc->clock.cycles_at(0.05));
   p.finish();
   EXPECT_EQ(p.output.underruns() + p.output.overruns(), 0u);
   const DeviceRecord& device = p.backend.records.at(0);
-  EXPECT_EQ(device.takes.front().frames, std::size_t(host::long_period_frames(p.output.rate_hz())));
-  EXPECT_EQ(device.takes.back().frames, std::size_t(host::SoundOutput::wanted.period_frames));
+  const auto short_frames = std::size_t(host::SoundOutput::wanted.period_frames);
+  const auto long_frames = std::size_t(host::long_playback_frames(p.output.rate_hz()));
+  EXPECT_EQ(device.takes.front().frames, short_frames);
+  const auto last_long =
+      std::find_if(device.takes.rbegin(), device.takes.rend(),
+                   [&](const testing_support::Take& t) { return t.frames == long_frames; });
+  ASSERT_NE(last_long, device.takes.rend());
+  ASSERT_NE(last_long, device.takes.rbegin());
+  EXPECT_EQ(std::prev(last_long)->frames, short_frames);
+  // Played out before the program went on.
+  EXPECT_GE(went_on,
+            last_long->at + Duration(std::chrono::seconds(long_frames)) / p.output.rate_hz());
   EXPECT_EQ(testing_support::compare_streams(device.played, p.expected()),
             testing_support::StreamDifference{});
 }
