@@ -147,6 +147,7 @@ std::unique_ptr<host::AudioDevice> ManualAudioBackend::open(host::AudioDirection
       std::make_unique<ManualAudioDevice>(clock_, direction, granted(wanted, freedom), callback,
                                           client, capture_source, records.back());
   if (clock_.now() < held_until) device->hold_until(held_until);
+  if (fixed_periods) device->fix_period();
   return device;
 }
 

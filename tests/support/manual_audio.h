@@ -85,11 +85,15 @@ class ManualAudioDevice : public host::AudioDevice {
   void close() override;
   bool lost() const override { return lost_; }
   void flush() override { record_.flushes.push_back(clock_.now()); }
+  bool period_changes() const override { return !period_fixed_; }
   // Like PulseAudio's: the next take is of the new period.
   bool set_period(int frames) override {
+    if (period_fixed_) return false;
     granted_.period_frames = frames;
     return true;
   }
+  // From now on its period cannot change, as SDL's.
+  void fix_period() { period_fixed_ = true; }
   // The device goes away, as when its sound server ends; like SDL's it
   // goes on taking, into nowhere.
   void lose() { lost_ = true; }
@@ -115,7 +119,7 @@ class ManualAudioDevice : public host::AudioDevice {
   host::AudioCallback callback_;
   void* client_;
   const std::vector<std::uint8_t>& capture_source_;
-  bool started_ = false, closed_ = false, lost_ = false;
+  bool started_ = false, closed_ = false, lost_ = false, period_fixed_ = false;
   DeviceRecord& record_;
   pc::WallClock::Duration next_take_{}, held_until_{};
   std::vector<std::uint8_t> buffer_;
@@ -139,6 +143,8 @@ class ManualAudioBackend : public host::AudioBackend {
   // Devices opened before this time take nothing until then, as on a
   // sound server slow to wake.
   pc::WallClock::Duration held_until{};
+  // Devices opened from now on cannot change their period.
+  bool fixed_periods = false;
   // Opens asked for, failed ones included.
   int opens_tried = 0;
   // What each capture device delivers from its start, frame by frame

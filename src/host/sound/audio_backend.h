@@ -50,6 +50,8 @@ class AudioDevice {
   virtual bool lost() const = 0;
   // Drops what the device holds and has yet to play, for a stop.
   virtual void flush() {}
+  // Whether set_period can work on this device at all.
+  virtual bool period_changes() const { return false; }
   // Takes `frames` at a time from now on, what it holds already played
   // out; false when the back end cannot change it on an open device.
   virtual bool set_period(int frames) {

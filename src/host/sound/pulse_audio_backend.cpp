@@ -291,6 +291,7 @@ class PulseAudioDevice : public AudioDevice {
     if (!stream_->ready) return;
     unref(pa_stream_flush(stream_->stream, nullptr, nullptr));
   }
+  bool period_changes() const override { return true; }
   bool set_period(int frames) override {
     Lock lock(connection_.loop);
     if (!stream_->ready || lost()) return false;

@@ -194,7 +194,8 @@ void SoundOutput::open_device() {
     apply(QueueEvent::reopened);
   }
   pulls_at_stall_ = pulls_at_check_ = pulls_at_open_ = pulls_.load(std::memory_order_acquire);
-  period_changes_ = true;
+  // A back end that cannot change the period is not given a longer one's queue.
+  period_changes_ = device_->period_changes();
   device_at_ = queued_end_ = rendered_;
   starved_frames_.store(0, std::memory_order_relaxed);
 }

@@ -467,6 +467,25 @@ TEST(SoundOutput, ThePeriodFollowsWhatTheProgramDoes) {
             testing_support::StreamDifference{});
 }
 
+// A device whose period cannot change keeps the short one and its queue:
+// the program never runs further ahead of it, even where no key is read.
+TEST(SoundOutput, ADeviceWhosePeriodCannotChangeKeepsTheShortQueue) {
+  PlayingMachine p(11, 0x8000);
+  p.backend.fixed_periods = true;
+  p.output.follow(&p.m.pc->activity);
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.finish();
+  const std::vector<TimedValue> writes = p.writes();
+  double most_ahead = 0;
+  for (std::size_t i = 0; i < writes.size(); ++i)
+    most_ahead = std::max(most_ahead, p.m.pc->clock.seconds(writes[i].at) -
+                                          std::chrono::duration<double>(p.written_at[i]).count());
+  EXPECT_LT(most_ahead, 0.03);
+  EXPECT_EQ(p.output.period_frames(), host::SoundOutput::wanted.period_frames);
+  EXPECT_EQ(testing_support::compare_streams(p.backend.records.at(0).played, p.expected()),
+            testing_support::StreamDifference{});
+}
+
 // A break, or Ctrl-C back to the menu, 300 ms into a playback: what the
 // ring and the device held then is not heard. The host wakes the wait for
 // the device as it asks for the stop, so the device is flushed then, not
