@@ -98,6 +98,9 @@ void run_stoppable(Program& p, const Command& command) {
   pc::StoppableCommand stoppable(p.pc);
   try {
     command.routine(p, command.key);
+    // The hosts catch up with the command while a Ctrl-C still stops it: a
+    // sound device plays out what it was given.
+    p.pc.clock.before_blocking();
     // Ctrl-C pressed as the command ended is no Ctrl-C at the menu.
     if (p.pc.clock.take_stop_request()) p.pc.notes.tell(stopped_note);
   } catch (const pc::CommandStop&) {

@@ -20,6 +20,7 @@
 #include "e2e/every_byte_screen.h"
 #include "pane_cells.h"
 #include "support/audio_files.h"
+#include "support/private_sound_server.h"
 #include "support/program_run.h"
 #include "support/tmux.h"
 
@@ -316,6 +317,40 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "long before the beeps end";
     expect_clean_terminal(tmux);
   }
+}
+
+// Ctrl-C once a playback through the sound server has been rendered to
+// its end, while the program waits for the device to play that out before
+// its menu: the sound stops, the menu comes back at once and says so, and
+// the program goes on. Ctrl-C there used to be taken as one at the menu,
+// which quits.
+TEST(TerminalProgram, CtrlCWhileAPlaybackIsHeardOutStopsItAndTheMenuComesBack) {
+  testing_support::PrivateSoundServer server("test_sink");
+  ASSERT_TRUE(server.running()) << "pulseaudio would not start";
+  const std::filesystem::path dir = scratch_dir();
+  testing_support::write_bytes((dir / "NOISE.RAW").string(),
+                               testing_support::random_bytes(65535, 30));  // 3.5 s
+  std::string command = "env";
+  for (const auto& [name, value] : server.environment()) command += " " + name + "=" + value;
+  command +=
+      " " + testing_support::quillmere_binary() + " --input=silence --drive=C:" + dir.string();
+  Tmux tmux(100, 30);
+  Running quillmere(tmux, command);
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  tmux.keys("k");
+  ASSERT_TRUE(tmux.wait_for_text("Enter File name")) << tmux.capture();
+  tmux.keys("-l C:\\NOISE.RAW");
+  tmux.keys("Enter");
+  // Rendered to its end a second or more before it is heard to its end.
+  ASSERT_TRUE(tmux.wait_for_text("0.0 s left")) << tmux.capture();
+  const auto pressed = std::chrono::steady_clock::now();
+  tmux.keys("C-c");
+  EXPECT_TRUE(tmux.wait_for_text("stopped \u2014 Ctrl-C at the menu quits")) << tmux.capture();
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 800ms) << tmux.capture();
+  std::this_thread::sleep_for(1100ms);  // a second Ctrl-C soon after would quit
+  tmux.keys("q");
+  EXPECT_EQ(quillmere.exit_status(), "0");
+  std::filesystem::remove_all(dir);
 }
 
 // A stop from outside (SIGTSTP), again and again and whenever it comes

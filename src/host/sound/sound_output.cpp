@@ -153,7 +153,7 @@ void SoundOutput::follow_activity() {
   if (frames > format_.period_frames) {
     queue_target_ = queue_for(frames);
     if (ring_.size() < static_cast<std::size_t>(frames)) return;
-  } else if (!hand_over_ring()) {
+  } else if (!flushed_ && !hand_over_ring()) {
     return;
   }
   if (!device_->set_period(frames)) {
@@ -162,8 +162,9 @@ void SoundOutput::follow_activity() {
     return;
   }
   set_period(frames);
-  // Its next take comes once what it held has played out.
-  if (held > format_.period()) wait_for_take(held);
+  // Its next take comes once what it held has played out; after a stop
+  // it holds nothing to hear.
+  if (!flushed_ && held > format_.period()) wait_for_take(held);
 }
 
 // Waits until the device has taken all that the ring holds; false when it
@@ -176,6 +177,7 @@ bool SoundOutput::hand_over_ring() {
 
 void SoundOutput::flush_for_stop() {
   if (device_ == nullptr) return;
+  flushed_ = true;
   discard_.store(true, std::memory_order_release);
   device_->flush();
 }
@@ -202,7 +204,10 @@ void SoundOutput::open_device() {
 
 void SoundOutput::write(std::uint8_t value, pc::Cycles at) {
   render_until(at);
-  if (value != held_) note_change();
+  if (value != held_) {
+    note_change();
+    flushed_ = false;
+  }
   held_ = value;
   held_level_.store(converter_level(value), std::memory_order_relaxed);
   if (pending_ >= batch_frames) settle();
@@ -216,6 +221,7 @@ void SoundOutput::advance_to(pc::Cycles now) {
 void SoundOutput::tone(double frequency_hz, pc::Cycles at) {
   render_until(at);
   note_change();
+  flushed_ = false;
   settle();
   tone_on_ = true;
   tone_step_ = frequency_hz / rate_hz();

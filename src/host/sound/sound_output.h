@@ -190,6 +190,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   std::uint32_t pulls_at_check_ = 0;  // the takes when the device was last looked at
   std::uint32_t pulls_at_open_ = 0;
   bool period_changes_ = true;  // the open device's back end can change its period
+  bool flushed_ = false;        // for a stop, and no sound since: the device holds nothing to hear
   pc::WallClock::Duration last_try_{}, stall_from_{};
   std::int64_t stalled_before_ = 0;  // stalled_for_ before this stall
   // Frames are numbered by emulated time.
