@@ -319,14 +319,21 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
   }
 }
 
-// Ctrl-C once a playback through the sound server has been rendered to
-// its end, while the program waits for the device to play that out before
-// its menu: the sound stops, the menu comes back at once and says so, and
-// the program goes on. Ctrl-C there used to be taken as one at the menu,
-// which quits.
-TEST(TerminalProgram, CtrlCWhileAPlaybackIsHeardOutStopsItAndTheMenuComesBack) {
+// Ctrl-C during a playback through the sound server: while the program
+// still renders it, and once it has rendered it to its end and waits for
+// the device to play that out before its menu. Each time the sound stops,
+// the menu comes back at once and says so, and the program goes on. In
+// the wait, Ctrl-C used to be taken as one at the menu, which quits; and
+// after a stop the device used to be given a long period of the held
+// level, which the menu waited out.
+TEST(TerminalProgram, CtrlCStopsAPlaybackWhetherRenderedOrBeingHeardOut) {
   testing_support::PrivateSoundServer server("test_sink");
   ASSERT_TRUE(server.running()) << "pulseaudio would not start";
+  // A client wakes the idle sink, which would take the program's first
+  // period and then nothing for about 2 s.
+  ASSERT_EQ(server.command("head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
+                           "--rate=48000 -d test_sink"),
+            0);
   const std::filesystem::path dir = scratch_dir();
   testing_support::write_bytes((dir / "NOISE.RAW").string(),
                                testing_support::random_bytes(65535, 30));  // 3.5 s
@@ -334,22 +341,31 @@ TEST(TerminalProgram, CtrlCWhileAPlaybackIsHeardOutStopsItAndTheMenuComesBack) {
   for (const auto& [name, value] : server.environment()) command += " " + name + "=" + value;
   command +=
       " " + testing_support::quillmere_binary() + " --input=silence --drive=C:" + dir.string();
-  Tmux tmux(100, 30);
-  Running quillmere(tmux, command);
-  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
-  tmux.keys("k");
-  ASSERT_TRUE(tmux.wait_for_text("Enter File name")) << tmux.capture();
-  tmux.keys("-l C:\\NOISE.RAW");
-  tmux.keys("Enter");
-  // Rendered to its end a second or more before it is heard to its end.
-  ASSERT_TRUE(tmux.wait_for_text("0.0 s left")) << tmux.capture();
-  const auto pressed = std::chrono::steady_clock::now();
-  tmux.keys("C-c");
-  EXPECT_TRUE(tmux.wait_for_text("stopped \u2014 Ctrl-C at the menu quits")) << tmux.capture();
-  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 800ms) << tmux.capture();
-  std::this_thread::sleep_for(1100ms);  // a second Ctrl-C soon after would quit
-  tmux.keys("q");
-  EXPECT_EQ(quillmere.exit_status(), "0");
+  struct Case {
+    const char* when;
+    std::chrono::milliseconds into;
+  };
+  // The program renders 3.5 s of sound up to 2.5 s ahead of what is heard.
+  const Case cases[] = {{"while it renders", 300ms}, {"while it is heard out", 2500ms}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    Tmux tmux(100, 30);
+    Running quillmere(tmux, command);
+    ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+    tmux.keys("k");
+    ASSERT_TRUE(tmux.wait_for_text("Enter File name")) << tmux.capture();
+    tmux.keys("-l C:\\NOISE.RAW");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Playing back")) << tmux.capture();
+    std::this_thread::sleep_for(c.into);
+    const auto pressed = std::chrono::steady_clock::now();
+    tmux.keys("C-c");
+    EXPECT_TRUE(tmux.wait_for_text("stopped \u2014 Ctrl-C at the menu quits")) << tmux.capture();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 800ms) << tmux.capture();
+    std::this_thread::sleep_for(1100ms);  // a second Ctrl-C soon after would quit
+    tmux.keys("q");
+    EXPECT_EQ(quillmere.exit_status(), "0");
+  }
   std::filesystem::remove_all(dir);
 }
 

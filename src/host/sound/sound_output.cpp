@@ -134,14 +134,12 @@ void SoundOutput::set_period(int frames) {
 // back end that cannot change an open device's period keeps it until it
 // closes.
 void SoundOutput::follow_activity() {
-  if (activity_ != nullptr && activity_->stops() != stops_seen_) {
-    stops_seen_ = activity_->stops();
-    flush_for_stop();
-  }
   if (device_ == nullptr) {
     if (format_.period_frames != short_period_) set_period(short_period_);
     return;
   }
+  // Stopped, it keeps the short period until it sounds again.
+  if (flushed_) return;
   const int frames =
       device_period_frames(activity_, short_period_, long_playback_frames(format_.rate_hz));
   const bool changes = period_changes_ && queue_.device == DeviceState::playing &&
@@ -153,7 +151,7 @@ void SoundOutput::follow_activity() {
   if (frames > format_.period_frames) {
     queue_target_ = queue_for(frames);
     if (ring_.size() < static_cast<std::size_t>(frames)) return;
-  } else if (!flushed_ && !hand_over_ring()) {
+  } else if (!hand_over_ring()) {
     return;
   }
   if (!device_->set_period(frames)) {
@@ -162,9 +160,8 @@ void SoundOutput::follow_activity() {
     return;
   }
   set_period(frames);
-  // Its next take comes once what it held has played out; after a stop
-  // it holds nothing to hear.
-  if (!flushed_ && held > format_.period()) wait_for_take(held);
+  // Its next take comes once what it held has played out.
+  if (held > format_.period()) wait_for_take(held);
 }
 
 // Waits until the device has taken all that the ring holds; false when it
@@ -178,6 +175,11 @@ bool SoundOutput::hand_over_ring() {
 void SoundOutput::flush_for_stop() {
   if (device_ == nullptr) return;
   flushed_ = true;
+  // The short period first: what the device asks for anew after the flush
+  // is then a short period of the held level, which the next sound does
+  // not wait behind.
+  if (format_.period_frames != short_period_ && device_->set_period(short_period_))
+    set_period(short_period_);
   discard_.store(true, std::memory_order_release);
   device_->flush();
 }
@@ -205,8 +207,8 @@ void SoundOutput::open_device() {
 void SoundOutput::write(std::uint8_t value, pc::Cycles at) {
   render_until(at);
   if (value != held_) {
-    note_change();
     flushed_ = false;
+    note_change();
   }
   held_ = value;
   held_level_.store(converter_level(value), std::memory_order_relaxed);
@@ -220,8 +222,8 @@ void SoundOutput::advance_to(pc::Cycles now) {
 
 void SoundOutput::tone(double frequency_hz, pc::Cycles at) {
   render_until(at);
-  note_change();
   flushed_ = false;
+  note_change();
   settle();
   tone_on_ = true;
   tone_step_ = frequency_hz / rate_hz();
@@ -290,6 +292,11 @@ void SoundOutput::render_until(pc::Cycles at) {
 
 // What the device did meanwhile, and the batch queued or dropped.
 void SoundOutput::settle() {
+  // A command stopped: what was queued for it is not heard, nor waited for.
+  if (activity_ != nullptr && activity_->stops() != stops_seen_) {
+    stops_seen_ = activity_->stops();
+    flush_for_stop();
+  }
   look_at_device();
   const std::uint64_t target = rendered_ + pending_;
   // A dry ring: the device played past all that was queued, at the held level.
@@ -307,7 +314,10 @@ void SoundOutput::settle() {
   // come: the lead the queue had is gone, and the next change goes out at
   // the device's next take.
   if (queue_.resting) device_at_ = std::max(device_at_, target);
-  if (queue_.device == DeviceState::closed && !tone_on_) rendered_ = target;
+  // A held level is not queued for a closed device, nor for one flushed
+  // for a stop, which plays it from its emptied ring: the program does not
+  // wait for a sound server slow to ask again after a flush.
+  if ((queue_.device == DeviceState::closed || flushed_) && !tone_on_) rendered_ = target;
   if (rendered_ < target) {
     // The frames the device has played already are dropped.
     const auto dropped = static_cast<std::size_t>(

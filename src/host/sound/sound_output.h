@@ -74,7 +74,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   void write(std::uint8_t value, pc::Cycles at) override;
   void advance_to(pc::Cycles now) override;
   void finish(pc::Cycles at) override;
-  bool paces() const override { return host::paces(queue_); }
+  bool paces() const override { return host::paces(queue_) && !flushed_; }
   bool stalled() const override { return queue_.stalled; }
   void tone(double frequency_hz, pc::Cycles at) override;
   void silence(pc::Cycles at) override;
