@@ -125,9 +125,7 @@ TEST(SoundDevice, PlaybackThroughAPulseAudioNullSinkIsTheWholeTone) {
             0);
   // A fresh server's first stream takes about 2 s to start taking, which
   // the program waits out; a first client wakes the sink to keep this short.
-  ASSERT_EQ(server.command("head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
-                           "--rate=48000 -d test_sink"),
-            0);
+  ASSERT_EQ(server.wake_sink(), 0);
   RunOptions pulse;
   for (const auto& [name, value] : server.environment()) pulse.environment[name] = value;
   auto result =

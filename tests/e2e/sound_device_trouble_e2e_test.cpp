@@ -91,13 +91,7 @@ struct ToneRun {
     return testing_support::run_quillmere(arguments, dir.path(), pulse);
   }
 
-  // A client wakes the idle sink, which would take the program's first
-  // period and then nothing for about 2 s.
-  void wake_sink() const {
-    ASSERT_EQ(server.command("head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
-                             "--rate=48000 -d test_sink"),
-              0);
-  }
+  void wake_sink() const { ASSERT_EQ(server.wake_sink(), 0); }
 
   PrivateSoundServer server{"test_sink"};
   ScratchFolder dir;
@@ -130,8 +124,7 @@ TEST(SoundDevice, ASoundServerThatGoesAwayAndReturnsIsToldAndPlayedAgain) {
   ASSERT_EQ(
       t.server.command("(sleep 0.7; '" + script + "' stop '" + folder + "'; sleep 0.8; '" + script +
                        "' start '" + folder + "' test_sink quillmere_source; " + monitor.start() +
-                       "; head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
-                       "--rate=48000 -d test_sink) >/dev/null 2>&1 &"),
+                       "; " + t.server.sink_waking_command() + ") >/dev/null 2>&1 &"),
       0);
   const auto start = std::chrono::steady_clock::now();
   auto result = t.run({"--output=sound", "--speed=realtime", "--keys=keys"});

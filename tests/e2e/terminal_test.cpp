@@ -329,11 +329,7 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
 TEST(TerminalProgram, CtrlCStopsAPlaybackWhetherRenderedOrBeingHeardOut) {
   testing_support::PrivateSoundServer server("test_sink");
   ASSERT_TRUE(server.running()) << "pulseaudio would not start";
-  // A client wakes the idle sink, which would take the program's first
-  // period and then nothing for about 2 s.
-  ASSERT_EQ(server.command("head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 "
-                           "--rate=48000 -d test_sink"),
-            0);
+  ASSERT_EQ(server.wake_sink(), 0);
   const std::filesystem::path dir = scratch_dir();
   testing_support::write_bytes((dir / "NOISE.RAW").string(),
                                testing_support::random_bytes(65535, 30));  // 3.5 s

@@ -20,7 +20,8 @@ namespace testing_support {
 class PrivateSoundServer {
  public:
   explicit PrivateSoundServer(const std::string& sink,
-                              const std::string& source = "quillmere_source") {
+                              const std::string& source = "quillmere_source")
+      : sink_(sink) {
     char pattern[] = "/tmp/quillmere-pulse-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
@@ -40,6 +41,13 @@ class PrivateSoundServer {
   PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
   bool running() const { return running_; }
+  // A client's short silence, which wakes the idle null sink: a fresh one
+  // takes a new stream's first period and then nothing for about 2 s.
+  std::string sink_waking_command() const {
+    return "head -c 9600 /dev/zero | pacat --raw --format=s16le --channels=1 --rate=48000 -d " +
+           sink_;
+  }
+  int wake_sink() const { return command(sink_waking_command()); }
   std::string file(const std::string& name) const { return dir_ + "/" + name; }
   // What a client of this server needs, SDL's choice of driver included
   // (and the sanitizer's list of the library's leaks).
@@ -64,6 +72,7 @@ class PrivateSoundServer {
             .c_str());
   }
 
+  std::string sink_;
   std::string dir_;
   bool running_ = false;
 };
