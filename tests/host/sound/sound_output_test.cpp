@@ -523,6 +523,15 @@ TEST(SoundOutput, AStopDropsWhatIsQueued) {
     const auto by_stop = static_cast<std::size_t>(device.frames_taken_by(300ms));
     EXPECT_GT(heard.first, by_stop / 2);
     EXPECT_LE(heard.first, by_stop);
+    // Given the short period before the flush, the device takes no long one
+    // anew (its next take was due a long period after its last).
+    p.wall.sleep_for(1s);
+    const auto after_stop =
+        std::find_if(device.takes.begin(), device.takes.end(),
+                     [](const testing_support::Take& t) { return t.at > 300ms; });
+    ASSERT_NE(after_stop, device.takes.end());
+    for (auto t = after_stop; t != device.takes.end(); ++t)
+      EXPECT_EQ(t->frames, std::size_t(host::SoundOutput::wanted.period_frames));
   }
 }
 
