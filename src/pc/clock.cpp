@@ -95,7 +95,7 @@ void Clock::tick_hosts() {
   // on, a stall, is the wall's.
   const bool device_paced = speed_ == Speed::realtime && pacing_ && device_paces();
   tick_();
-  if (device_paced && !(device_stalled_ && device_stalled_())) follow_emulated_time();
+  if (device_paced && !device_stalled()) follow_emulated_time();
 }
 
 void Clock::pace() {

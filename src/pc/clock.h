@@ -66,7 +66,7 @@ class Clock {
   // it) instead of the wall clock.
   // `stalled`: true once the device has taken nothing for so long that the
   // wall clock paces from the time it was first waited for.
-  void set_device_pace(std::function<bool()> paces, std::function<bool()> stalled = {}) {
+  void set_device_pace(std::function<bool()> paces, std::function<bool()> stalled) {
     device_paces_ = std::move(paces);
     device_stalled_ = std::move(stalled);
   }
@@ -76,6 +76,7 @@ class Clock {
   void pace();
   void tick_hosts();
   bool device_paces() const { return device_paces_ && device_paces_(); }
+  bool device_stalled() const { return device_stalled_ && device_stalled_(); }
   // The wall clock's origin moves to the emulated time now.
   void follow_emulated_time();
   Cycles wall_cycles() const;
