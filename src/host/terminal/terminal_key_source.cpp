@@ -6,6 +6,7 @@ void TerminalKeySource::push(pc::Key key) {
   {
     std::lock_guard lock(mutex_);
     keys_.push_back(key);
+    keys_waiting_.store(true, std::memory_order_release);
   }
   arrived_.notify_all();
 }
@@ -48,10 +49,12 @@ bool TerminalKeySource::while_idle(
 }
 
 std::optional<pc::Key> TerminalKeySource::poll(pc::Cycles) {
+  if (!keys_waiting_.load(std::memory_order_acquire)) return std::nullopt;
   std::lock_guard lock(mutex_);
   if (keys_.empty()) return std::nullopt;
   pc::Key key = keys_.front();
   keys_.pop_front();
+  keys_waiting_.store(!keys_.empty(), std::memory_order_relaxed);
   return key;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -75,6 +76,9 @@ class TerminalKeySource : public pc::KeySource {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<pc::Key> keys_;
+  // Whether keys_ holds any, for a poll to answer without the lock: the
+  // program polls several times per sample of a loop that reads keys.
+  std::atomic<bool> keys_waiting_{false};
   std::function<void()> after_wait_;
   std::function<bool()> hosts_busy_;
   std::function<void()> on_idle_;

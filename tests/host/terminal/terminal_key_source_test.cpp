@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <thread>
 
@@ -39,6 +40,32 @@ TEST(TerminalKeySource, KeysFromAnotherThreadWakeTheWaitInOrder) {
   // The PC waited in the BIOS meanwhile: its clock came up to the wall.
   EXPECT_GE(clock.seconds(clock.now()), 0.004);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+// A loop that reads keys polls without waiting, while the terminal's
+// thread pushes: every key comes, once and in order.
+TEST(TerminalKeySource, AProgramPollingInALoopGetsEveryKeyInOrder) {
+  pc::BreakRequest breaks;
+  TerminalKeySource source(breaks);
+  constexpr int keys = 20000;
+  std::thread typist([&] {
+    for (int i = 0; i < keys; ++i) {
+      source.push({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)});
+      if (i % 64 == 0) std::this_thread::yield();
+    }
+  });
+  int next = 0;
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (next < keys && std::chrono::steady_clock::now() < give_up) {
+    if (std::optional<pc::Key> key = source.poll(0)) {
+      ASSERT_EQ(*key,
+                (pc::Key{static_cast<std::uint8_t>(next), static_cast<std::uint8_t>(next >> 8)}));
+      ++next;
+    }
+  }
+  typist.join();
+  EXPECT_EQ(next, keys);
+  EXPECT_EQ(source.poll(0), std::nullopt);
 }
 
 TEST(TerminalKeySource, BreakEndsTheWaitWithItsReason) {
