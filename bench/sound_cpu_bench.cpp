@@ -12,14 +12,17 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_run.h"
 #include "process_use.h"
 #include "program_in_tmux.h"
 #include "sampling/sample_periods.h"
 #include "sound_server.h"
+#include "spread.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ using bench_support::UsePerSecond;
 
 constexpr auto settle = 1s;
 constexpr auto stretch = 2s;
+constexpr int rounds_per_figure = 3;
 
 // The program's long noise: 65,535 samples, 3.5 s at `p`'s pace; the
 // peers' lasts 4 s at their rates.
@@ -38,11 +42,6 @@ const char* const peer_noise = "PEER.RAW";
 
 int hz(pc::Cycles period) {
   return static_cast<int>(pc::timing::default_clock_hz / static_cast<double>(period) + 0.5);
-}
-
-void report_use(benchmark::State& state, const std::string& who, const UsePerSecond& use) {
-  state.counters[who + "_cpu_s_per_s"] = use.cpu_s;
-  state.counters[who + "_wakeups_per_s"] = use.wakeups;
 }
 
 struct Activity {
@@ -106,32 +105,66 @@ Activity word_wait() {
           "rec" + raw_u8(48000) + sound_server().file("rec.raw") + " trim 0 4", 0};
 }
 
+struct Round {
+  UsePerSecond ours, theirs;
+};
+
+// One stretch of ours and then one of the peer's; nullopt, with the
+// benchmark told why, when either failed.
+std::optional<Round> measure_round(benchmark::State& state, const Activity& what) {
+  const auto failed = [&state](const std::string& why) -> std::optional<Round> {
+    state.SkipWithError(why.c_str());
+    return std::nullopt;
+  };
+  Round round;
+  {
+    ProgramInTmux program;
+    if (!program.ready()) return failed("the program did not start in tmux");
+    if (!what.start(program)) return failed("the activity did not start");
+    std::this_thread::sleep_for(settle);
+    round.ours = bench_support::use_per_second_over(program.pid(), stretch);
+    if (!what.stop_keys.empty()) program.tmux().keys(what.stop_keys);
+    if (!round.ours.ok || !program.wait_for_menu())
+      return failed("the program did not come back to its menu");
+  }
+  bench_support::Child peer(what.peer);
+  std::this_thread::sleep_for(settle);
+  round.theirs = bench_support::use_per_second_over(peer.pid(), stretch);
+  if (!round.theirs.ok) return failed("the peer failed: " + what.peer);
+  return round;
+}
+
+// Ours and the peer's in turn, several rounds: a peer's cost can change
+// from one run to the next (pacat's wake-ups are 200 or 400 a second, as
+// the server's answers happen to fall), so each figure is given as its
+// spread, and the ratio is taken within each round.
 void BM_SoundCpu(benchmark::State& state, Activity (*activity)()) {
   if (!bench_support::ready_for_sound(state)) return;
   bench_support::write_noise_samples(long_noise, 65535);
   bench_support::write_noise_samples(peer_noise, 4 * 48000);
   const Activity what = activity();
   for (auto _ : state) {
-    UsePerSecond ours;
-    {
-      ProgramInTmux program;
-      if (!program.ready()) return state.SkipWithError("the program did not start in tmux");
-      if (!what.start(program)) return state.SkipWithError("the activity did not start");
-      std::this_thread::sleep_for(settle);
-      ours = bench_support::use_per_second_over(program.pid(), stretch);
-      if (!what.stop_keys.empty()) program.tmux().keys(what.stop_keys);
-      if (!ours.ok || !program.wait_for_menu())
-        return state.SkipWithError("the program did not come back to its menu");
+    std::vector<Round> rounds;
+    for (int i = 0; i < rounds_per_figure; ++i) {
+      std::optional<Round> round = measure_round(state, what);
+      if (!round) return;
+      rounds.push_back(*round);
     }
-    bench_support::Child peer(what.peer);
-    std::this_thread::sleep_for(settle);
-    const UsePerSecond theirs = bench_support::use_per_second_over(peer.pid(), stretch);
-    if (!theirs.ok) return state.SkipWithError(("the peer failed: " + what.peer).c_str());
-    report_use(state, "ours", ours);
-    for (const auto& [thread, wakeups] : ours.wakeups_by_thread)
+    std::vector<double> ours_cpu, ours_wakeups, peer_cpu, peer_wakeups, ratios;
+    for (const Round& round : rounds) {
+      ours_cpu.push_back(round.ours.cpu_s);
+      ours_wakeups.push_back(round.ours.wakeups);
+      peer_cpu.push_back(round.theirs.cpu_s);
+      peer_wakeups.push_back(round.theirs.wakeups);
+      ratios.push_back(round.ours.cpu_s / round.theirs.cpu_s);
+    }
+    bench_support::report_min_median_max(state, "ours_cpu_s_per_s", ours_cpu);
+    bench_support::report_min_median_max(state, "ours_wakeups_per_s", ours_wakeups);
+    bench_support::report_min_median_max(state, "peer_cpu_s_per_s", peer_cpu);
+    bench_support::report_min_median_max(state, "peer_wakeups_per_s", peer_wakeups);
+    bench_support::report_min_median_max(state, "ratio_to_peer", ratios);
+    for (const auto& [thread, wakeups] : rounds.back().ours.wakeups_by_thread)
       state.counters["wakeups_per_s " + thread] = wakeups;
-    report_use(state, "peer", theirs);
-    state.counters["ratio_to_peer"] = ours.cpu_s / theirs.cpu_s;
     if (what.target_ratio > 0) state.counters["target_ratio"] = what.target_ratio;
   }
   state.SetLabel(what.label);
