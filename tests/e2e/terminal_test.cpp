@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -319,6 +320,35 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
   }
 }
 
+// The program on a private sound server's devices, its drive C: holding
+// 3.5 s of noise as NOISE.RAW.
+struct NoiseOnAPrivateServer {
+  explicit NoiseOnAPrivateServer(std::uint32_t seed) {
+    testing_support::write_bytes((dir / "NOISE.RAW").string(),
+                                 testing_support::random_bytes(65535, seed));
+    for (const auto& [name, value] : server.environment()) command += " " + name + "=" + value;
+    command +=
+        " " + testing_support::quillmere_binary() + " --input=silence --drive=C:" + dir.string();
+  }
+  ~NoiseOnAPrivateServer() { std::filesystem::remove_all(dir); }
+  NoiseOnAPrivateServer(const NoiseOnAPrivateServer&) = delete;
+  NoiseOnAPrivateServer& operator=(const NoiseOnAPrivateServer&) = delete;
+  // Whether the server runs, its sink awake.
+  bool ready() { return server.running() && server.wake_sink() == 0; }
+
+  testing_support::PrivateSoundServer server{"test_sink"};
+  const std::filesystem::path dir = scratch_dir();
+  std::string command = "env";
+};
+
+// From the menu, k of the noise.
+void play_noise(Tmux& tmux) {
+  tmux.keys("k");
+  ASSERT_TRUE(tmux.wait_for_text("Enter File name")) << tmux.capture();
+  tmux.keys("-l C:\\NOISE.RAW");
+  tmux.keys("Enter");
+}
+
 // Ctrl-C during a playback through the sound server: while the program
 // still renders it, and once it has rendered it to its end and waits for
 // the device to play that out before its menu. Each time the sound stops,
@@ -327,16 +357,8 @@ TEST(TerminalProgram, BreakAndCrashEndWithTheirStatusAndRestoreTheTerminal) {
 // after a stop the device used to be given a long period of the held
 // level, which the menu waited out.
 TEST(TerminalProgram, CtrlCStopsAPlaybackWhetherRenderedOrBeingHeardOut) {
-  testing_support::PrivateSoundServer server("test_sink");
-  ASSERT_TRUE(server.running()) << "pulseaudio would not start";
-  ASSERT_EQ(server.wake_sink(), 0);
-  const std::filesystem::path dir = scratch_dir();
-  testing_support::write_bytes((dir / "NOISE.RAW").string(),
-                               testing_support::random_bytes(65535, 30));  // 3.5 s
-  std::string command = "env";
-  for (const auto& [name, value] : server.environment()) command += " " + name + "=" + value;
-  command +=
-      " " + testing_support::quillmere_binary() + " --input=silence --drive=C:" + dir.string();
+  NoiseOnAPrivateServer noise(30);
+  ASSERT_TRUE(noise.ready()) << "pulseaudio would not start, or its sink would not wake";
   struct Case {
     const char* when;
     std::chrono::milliseconds into;
@@ -346,12 +368,9 @@ TEST(TerminalProgram, CtrlCStopsAPlaybackWhetherRenderedOrBeingHeardOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
     Tmux tmux(100, 30);
-    Running quillmere(tmux, command);
+    Running quillmere(tmux, noise.command);
     ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
-    tmux.keys("k");
-    ASSERT_TRUE(tmux.wait_for_text("Enter File name")) << tmux.capture();
-    tmux.keys("-l C:\\NOISE.RAW");
-    tmux.keys("Enter");
+    play_noise(tmux);
     ASSERT_TRUE(tmux.wait_for_text("Playing back")) << tmux.capture();
     std::this_thread::sleep_for(c.into);
     const auto pressed = std::chrono::steady_clock::now();
@@ -362,7 +381,61 @@ TEST(TerminalProgram, CtrlCStopsAPlaybackWhetherRenderedOrBeingHeardOut) {
     tmux.keys("q");
     EXPECT_EQ(quillmere.exit_status(), "0");
   }
-  std::filesystem::remove_all(dir);
+}
+
+// The "2.1 s left" of a playback's status, in seconds.
+std::optional<double> seconds_left(const std::string& status) {
+  const std::size_t end = status.find(" s left");
+  if (end == std::string::npos) return std::nullopt;
+  const std::size_t space = status.rfind(' ', end - 1);
+  const std::size_t from = space == std::string::npos ? 0 : space + 1;
+  return std::stod(status.substr(from, end - from));
+}
+
+// With the long period the program renders up to 2.5 s ahead of what is
+// heard. The status line's "left" tells what is still to be heard: it
+// used to say "0.0 s left" for the last two seconds of sound.
+TEST(TerminalProgram, ThePlaybacksTimeLeftIsWhatIsStillToBeHeard) {
+  NoiseOnAPrivateServer noise(31);
+  ASSERT_TRUE(noise.ready()) << "pulseaudio would not start, or its sink would not wake";
+  Tmux tmux(100, 30);
+  Running quillmere(tmux, noise.command);
+  ASSERT_TRUE(quillmere.wait_for_menu()) << tmux.capture();
+  play_noise(tmux);
+  struct Told {
+    std::chrono::steady_clock::time_point at;
+    double left_s;
+  };
+  std::vector<Told> told;
+  const auto give_up = std::chrono::steady_clock::now() + 15s;
+  std::chrono::steady_clock::time_point ended;
+  for (;;) {
+    const auto at = std::chrono::steady_clock::now();
+    const std::string status = row_text(parse_pane(tmux.capture(true)), 29);
+    if (const std::optional<double> left_s = seconds_left(status)) {
+      told.push_back({at, *left_s});
+    } else if (!told.empty() || at > give_up) {
+      ended = at;
+      break;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_GE(told.size(), 10u) << tmux.capture();
+  // The program goes back to its menu as the sound ends: no later than
+  // what the status said was left, within what the status and the menu
+  // take to show and what the device's position is guessed by. Until
+  // something is heard the whole is left, however long a freshly started
+  // sink takes to begin.
+  int checked = 0;
+  for (const Told& t : told) {
+    if (t.left_s >= 3.5) continue;
+    const double still_s = std::chrono::duration<double>(ended - t.at).count();
+    EXPECT_LE(still_s, t.left_s + 1.2) << "said " << t.left_s << " s left";
+    ++checked;
+  }
+  EXPECT_GE(checked, 10);
+  tmux.keys("q");
+  EXPECT_EQ(quillmere.exit_status(), "0");
 }
 
 // A stop from outside (SIGTSTP), again and again and whenever it comes

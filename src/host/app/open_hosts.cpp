@@ -8,6 +8,7 @@
 
 #include "core/program.h"
 #include "host/app/break_signals.h"
+#include "host/app/heard_activity.h"
 #include "host/app/option_files.h"
 #include "host/app/progress_text.h"
 #include "host/paths/file_paths.h"
@@ -110,7 +111,8 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
                                                        const AudioFileInput* file,
                                                        const HostDisk& disk, const pc::Pc*& machine,
                                                        pc::Hosts& hosts) {
-  auto status = [&o, &sound, file, &disk, &machine](std::chrono::steady_clock::duration waited) {
+  auto status = [&o, &sound, file, &disk, &machine,
+                 heard = HeardActivity()](std::chrono::steady_clock::duration waited) mutable {
     if (machine == nullptr) return card_status(o, sound, file, 0);
     const pc::Clock& clock = machine->clock;
     // A wait for a key passes in real time when the PC runs in it.
@@ -120,10 +122,15 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
                            : 0);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "clock %.1f s", clock.seconds(now));
-    const pc::Activity& activity = machine->activity.current();
-    return joined_status({machine->notes.event(), machine->notes.screen(), disk.listing_note(),
-                          progress_text(activity, now, clock.hz(), machine->card.last_reading()),
-                          activity_hint(activity.kind), card_status(o, sound, file, now), seconds});
+    // A playback's progress is told as it is heard.
+    const pc::Cycles heard_now =
+        now - std::min(now, clock.cycles_at(sound.output ? sound.output->unheard_seconds() : 0));
+    const pc::Activity& activity = heard.at(machine->activity, heard_now);
+    const pc::Cycles progress_at = activity.kind == pc::Activity::Kind::playing ? heard_now : now;
+    return joined_status(
+        {machine->notes.event(), machine->notes.screen(), disk.listing_note(),
+         progress_text(activity, progress_at, clock.hz(), machine->card.last_reading()),
+         activity_hint(activity.kind), card_status(o, sound, file, now), seconds});
   };
   SoundOutput* output = sound.output.get();
   const SoundInput* input = sound.input.get();
@@ -139,7 +146,10 @@ std::unique_ptr<terminal::TerminalHost> start_terminal(const Options& o, const S
                 return (output != nullptr && (output->device_open() || output->device_lost())) ||
                        (input != nullptr && input->device_open());
               }});
-  if (output != nullptr) output->watch_stops(&host->stop_request());
+  if (output != nullptr) {
+    output->watch_stops(&host->stop_request());
+    output->set_after_take([h = host.get()] { h->refresh_status(); });
+  }
   hosts.keys = &host->keys();
   hosts.screen = host.get();
   hosts.speaker = host.get();

@@ -45,6 +45,12 @@ struct Outputs {
 // refused before any device opens or any output file is made.
 struct OpenHosts {
   explicit OpenHosts(const Options& o);
+  // The sound output outlives the terminal it tells of its takes.
+  ~OpenHosts() {
+    if (sound.output) sound.output->set_after_take({});
+  }
+  OpenHosts(const OpenHosts&) = delete;
+  OpenHosts& operator=(const OpenHosts&) = delete;
 
   std::unique_ptr<ScriptedKeySource> script;
   std::unique_ptr<AudioFileInput> input;

@@ -46,6 +46,8 @@ SoundOutput::SoundOutput(double clock_hz, AudioBackend& backend, pc::WallClock& 
           static_cast<std::size_t>(std::max(short_period_, long_playback_frames(format_.rate_hz))) *
           4),
       blocker_(format_.rate_hz),
+      heard_(format_.rate_hz,
+             2 * static_cast<std::uint64_t>(long_playback_frames(format_.rate_hz))),
       next_frame_(frames_, 1),
       scratch_(1024) {
   // The device opens with the first change: a run that sounds nothing
@@ -73,6 +75,9 @@ void SoundOutput::play(void* self, std::uint8_t* stream, std::size_t bytes) {
     output.starved_frames_.fetch_add(wanted - got, std::memory_order_relaxed);
   }
   for (std::size_t i = 0; i < wanted; ++i) frames[i] = output.blocker_.step(frames[i]);
+  const std::uint64_t taken = output.taken_frames_.load(std::memory_order_relaxed);
+  if (got > 0) output.ring_end_taken_.store(taken + got, std::memory_order_relaxed);
+  output.taken_frames_.store(taken + wanted, std::memory_order_release);
   output.pulls_.fetch_add(1, std::memory_order_release);
   if (got < wanted || output.ring_.size() < output.wake_below_.load(std::memory_order_relaxed))
     output.wall_.wake_one(output.pulls_);
@@ -182,6 +187,7 @@ void SoundOutput::flush_for_stop() {
     set_period(short_period_);
   discard_.store(true, std::memory_order_release);
   device_->flush();
+  heard_.reset(taken_frames_.load(std::memory_order_relaxed));
 }
 
 void SoundOutput::open_device() {
@@ -202,6 +208,7 @@ void SoundOutput::open_device() {
   period_changes_ = device_->period_changes();
   device_at_ = queued_end_ = rendered_;
   starved_frames_.store(0, std::memory_order_relaxed);
+  heard_.reset(taken_frames_.load(std::memory_order_relaxed));
 }
 
 void SoundOutput::write(std::uint8_t value, pc::Cycles at) {
@@ -344,6 +351,7 @@ void SoundOutput::look_at_device() {
     const std::uint32_t pulls = pulls_.load(std::memory_order_acquire);
     if (pulls == pulls_at_check_) return;
     pulls_at_check_ = pulls;
+    observe_takes();
     if (device_->lost()) apply(QueueEvent::device_lost);
   } else if (queue_.lost && wall_.now() - last_try_ >= retry_interval) {
     apply(QueueEvent::retry_due);
@@ -400,6 +408,8 @@ bool SoundOutput::wait_for_take(std::chrono::nanoseconds held) {
   const pc::WallClock::Duration from = wall_.now();
   switch (wait_for_device(held)) {
     case Wait::took:
+      observe_takes();
+      if (after_take_) after_take_();
       break;
     case Wait::broken:
       flush_for_stop();
@@ -457,6 +467,23 @@ double SoundOutput::device_lost_seconds() const {
 
 bool SoundOutput::troubled() const {
   return underruns() > 0 || overruns() > 0 || lost_seconds() > 0 || losses() > 0;
+}
+
+void SoundOutput::observe_takes() {
+  heard_.observe(taken_frames_.load(std::memory_order_relaxed), wall_.now());
+}
+
+double SoundOutput::unheard_seconds() const {
+  if (device_ == nullptr) return 0;
+  const std::uint64_t taken = taken_frames_.load(std::memory_order_acquire);
+  const std::uint64_t played = heard_.played(taken, wall_.now());
+  // What is rendered last follows what the device took, or, with the ring
+  // dry, was its last take from the ring: the held level it took since
+  // sounds after it.
+  const std::size_t queued = ring_.size();
+  const std::uint64_t end =
+      queued > 0 ? taken + queued : ring_end_taken_.load(std::memory_order_relaxed);
+  return static_cast<double>(pending_ + (end > played ? end - played : 0)) / rate_hz();
 }
 
 std::string SoundOutput::status_text() const {

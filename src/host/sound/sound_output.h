@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "host/sound/audio_backend.h"
 #include "host/sound/dc_blocker.h"
 #include "host/sound/device_periods.h"
+#include "host/sound/heard_position.h"
 #include "host/sound/output_queue.h"
 #include "host/sound/spsc_ring.h"
 #include "pc/activity.h"
@@ -114,6 +116,14 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   // Anything above to tell at the end.
   bool troubled() const;
   std::string status_text() const;
+  // How far the program's time runs ahead of what is heard: what it has
+  // rendered and the device has not played yet. Zero while the device is
+  // closed. On the program's thread, or while it waits for a key.
+  double unheard_seconds() const;
+  // Called on the program's thread after each take the program waited
+  // for: with a long period it may wait a second, and that is when what
+  // is heard has moved on.
+  void set_after_take(std::function<void()> after_take) { after_take_ = std::move(after_take); }
 
   // The stream's level for a converter value, before the DC blocker.
   static constexpr std::int16_t converter_level(std::uint8_t value) {
@@ -143,6 +153,7 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   void render_until(pc::Cycles at);
   void settle();
   void look_at_device();
+  void observe_takes();
   void note_change();
   std::int16_t level();
   std::size_t push(const std::int16_t* frames, std::size_t count);
@@ -177,6 +188,9 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
   std::atomic<bool> discard_{false};        // the ring is to be emptied, for a stop
   std::atomic<std::size_t> wake_below_{0};  // a take leaving the ring below this wakes the program
   std::atomic<std::uint64_t> starved_frames_{0};  // played from an empty ring
+  // The audio thread's count of all the device took, and of where in that
+  // its last frame from the ring was.
+  std::atomic<std::uint64_t> taken_frames_{0}, ring_end_taken_{0};
   std::atomic<std::uint64_t> underruns_{0}, overruns_{0}, losses_{0}, lost_frames_{0};
   // Wall clock ticks: when the device was lost, the time it was lost
   // before, and the time it took nothing in stalls.
@@ -186,6 +200,8 @@ class SoundOutput : public pc::AnalogOutput, public pc::SpeakerSink {
 
   // The program's thread only.
   QueueState queue_;
+  HeardPosition heard_;
+  std::function<void()> after_take_;
   std::uint32_t pulls_at_stall_ = 0;
   std::uint32_t pulls_at_check_ = 0;  // the takes when the device was last looked at
   std::uint32_t pulls_at_open_ = 0;

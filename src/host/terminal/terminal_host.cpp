@@ -95,6 +95,10 @@ void TerminalHost::post_status(std::chrono::steady_clock::duration interval) {
 }
 
 void TerminalHost::progress(const pc::Activity&, pc::Cycles) {
+  refresh_status();
+}
+
+void TerminalHost::refresh_status() {
   post_status(status_interval);
 }
 

@@ -50,6 +50,9 @@ class TerminalHost : public pc::ScreenSink, public pc::SpeakerSink, public pc::A
   // A long loop runs: the status line, which tells how far it has got, is
   // refreshed a few times a second.
   void progress(const pc::Activity&, pc::Cycles) override;
+  // The status line anew, if it is due: from the program's thread, when
+  // what it shows has moved on while the program waited.
+  void refresh_status();
 
  private:
   void run();

@@ -467,6 +467,42 @@ TEST(SoundOutput, ThePeriodFollowsWhatTheProgramDoes) {
             testing_support::StreamDifference{});
 }
 
+// What the program's time runs ahead of what is heard: with the long
+// period, a second the device holds and the ring's second and a half. The
+// program's time less that follows the sound as the device plays it,
+// through the playback and its play-out, the held level the device takes
+// meanwhile not counted as sound still to come.
+TEST(SoundOutput, WhatIsHeardFollowsTheDeviceNotTheProgram) {
+  PlayingMachine p(13, 0xFFFF);
+  p.output.follow(&p.m.pc->activity);
+  struct Seen {
+    Duration at;
+    double heard_s;
+  };
+  std::vector<Seen> seen;
+  for (Duration t = 250ms; t < 4s; t += 250ms)
+    p.wall.at(t, [&p, &seen] {
+      seen.push_back(
+          {p.wall.now(), p.m.pc->clock.seconds(p.m.pc->clock.now()) - p.output.unheard_seconds()});
+    });
+  ASSERT_FALSE(p.m.call(sampling::FAST_DUMP));
+  p.finish();
+  const DeviceRecord& device = p.backend.records.at(0);
+  const std::vector<TimedValue> writes = p.writes();
+  const double first_s = p.m.pc->clock.seconds(writes.front().at);
+  const double last_s = p.m.pc->clock.seconds(writes.back().at);
+  const auto sounding_from = device.takes.front().at;
+  std::size_t checked = 0;
+  for (const Seen& s : seen) {
+    const double heard_s = first_s + std::chrono::duration<double>(s.at - sounding_from).count();
+    if (heard_s > last_s) break;
+    SCOPED_TRACE(std::chrono::duration<double>(s.at).count());
+    EXPECT_NEAR(s.heard_s, heard_s, 0.015);
+    ++checked;
+  }
+  EXPECT_GE(checked, 6u);  // the whole playback of 1.64 s, to its last quarter second
+}
+
 // A device whose period cannot change keeps the short one and its queue:
 // the program never runs further ahead of it, even where no key is read.
 TEST(SoundOutput, ADeviceWhosePeriodCannotChangeKeepsTheShortQueue) {
