@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "child_run.h"
@@ -150,19 +151,16 @@ void BM_SoundCpu(benchmark::State& state, Activity (*activity)()) {
       if (!round) return;
       rounds.push_back(*round);
     }
-    std::vector<double> ours_cpu, ours_wakeups, peer_cpu, peer_wakeups, ratios;
-    for (const Round& round : rounds) {
-      ours_cpu.push_back(round.ours.cpu_s);
-      ours_wakeups.push_back(round.ours.wakeups);
-      peer_cpu.push_back(round.theirs.cpu_s);
-      peer_wakeups.push_back(round.theirs.wakeups);
-      ratios.push_back(round.ours.cpu_s / round.theirs.cpu_s);
-    }
-    bench_support::report_min_median_max(state, "ours_cpu_s_per_s", ours_cpu);
-    bench_support::report_min_median_max(state, "ours_wakeups_per_s", ours_wakeups);
-    bench_support::report_min_median_max(state, "peer_cpu_s_per_s", peer_cpu);
-    bench_support::report_min_median_max(state, "peer_wakeups_per_s", peer_wakeups);
-    bench_support::report_min_median_max(state, "ratio_to_peer", ratios);
+    const auto report = [&state, &rounds](const std::string& name, double (*figure)(const Round&)) {
+      std::vector<double> figures;
+      for (const Round& round : rounds) figures.push_back(figure(round));
+      bench_support::report_min_median_max(state, name, std::move(figures));
+    };
+    report("ours_cpu_s_per_s", [](const Round& r) { return r.ours.cpu_s; });
+    report("ours_wakeups_per_s", [](const Round& r) { return r.ours.wakeups; });
+    report("peer_cpu_s_per_s", [](const Round& r) { return r.theirs.cpu_s; });
+    report("peer_wakeups_per_s", [](const Round& r) { return r.theirs.wakeups; });
+    report("ratio_to_peer", [](const Round& r) { return r.ours.cpu_s / r.theirs.cpu_s; });
     for (const auto& [thread, wakeups] : rounds.back().ours.wakeups_by_thread)
       state.counters["wakeups_per_s " + thread] = wakeups;
     if (what.target_ratio > 0) state.counters["target_ratio"] = what.target_ratio;
